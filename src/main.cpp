@@ -1,0 +1,285 @@
+// tihedus: the population density of the countries in ../../EuroopaRiigid.xml,
+// their average density and each country's deviation from it.
+//
+// The data file is line oriented: a header line, then five lines per country
+// (opening line, name, population, area, closing line), then a line whose second
+// character is '/'. Only line positions and the characters '>', '<' and ','
+// matter; nothing else of XML is read.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+struct Riik {
+    std::string nimi;
+    float rahvaarv = 0;
+    std::int32_t pindala = 0;
+    float tihedus = 0;
+    float erinevus = 0;
+};
+
+std::vector<Riik> riigid;
+
+// The value between a line's tags: after the first '>', up to the next '<'.
+// A line without '>' is taken from its start, a value without '<' to its end.
+std::string_view parse(std::string_view line) {
+    // find() answers npos when there is no '>', and npos + 1 wraps to 0.
+    line = line.substr(line.find('>') + 1);
+    return line.substr(0, line.find('<'));
+}
+
+namespace {
+
+#ifdef _WIN32
+const char* const andmefail = "..\\..\\EuroopaRiigid.xml";
+#else
+const char* const andmefail = "../../EuroopaRiigid.xml";
+#endif
+
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// One read of the line reader, with the rules the data files were written for:
+// a carriage return that ends a line (CR LF) goes with the line feed, and a
+// Ctrl-Z byte ends the input. The file is opened in binary mode so that these
+// rules, and not the host's text mode, decide on every host.
+void readLine(std::ifstream& in, std::string& line) {
+    if (!std::getline(in, line)) {
+        return;
+    }
+    if (auto z = line.find('\x1A'); z != std::string::npos) {
+        line.resize(z);
+        in.setstate(std::ios::eofbit);
+    } else if (!in.eof() && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+}
+
+// The C library's atoi, as the program's first host has it: leading white
+// space, an optional sign, digits; saturated at the 32-bit limits rather than
+// wrapped, however many digits follow.
+std::int32_t leadingInt(std::string_view s) {
+    std::size_t i = 0;
+    // The C locale's white space: space, \t, \n, \v, \f and \r.
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) {
+        ++i;
+    }
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        minus = s[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t cap = std::int64_t{1} << 31;
+    std::int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = std::min(cap, value * 10 + (s[i] - '0'));
+    }
+    if (minus) {
+        return static_cast<std::int32_t>(-value);
+    }
+    return static_cast<std::int32_t>(std::min(value, cap - 1));
+}
+
+// Totals are 64-bit so that no real list can overflow them; a crafted one
+// stops at the limit instead of wrapping.
+void addSaturated(std::int64_t& total, std::int64_t value) {
+    if (value > 0 && total > int64Max - value) {
+        total = int64Max;
+    } else if (value < 0 && total < int64Min - value) {
+        total = int64Min;
+    } else {
+        total += value;
+    }
+}
+
+// n / d rounded once to single precision. Dividing in float or double rounds
+// twice and goes wrong for large areas, and long double is not wide enough on
+// every host, so the quotient is found in integers: scaled until it has at
+// least 26 significant bits, with a sticky bit for any remainder, and rounded
+// by the one conversion to float.
+float quotient(std::int64_t n, std::int32_t d) {
+    if (d == 0) {
+        return n == 0 ? notANumber : (n > 0 ? infinity : -infinity);
+    }
+    if (n == 0) {
+        return d > 0 ? 0.0f : -0.0f;
+    }
+    // |n| < 2^42 and |d| <= 2^31, so nothing below leaves 64 bits.
+    std::uint64_t a = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
+                            : static_cast<std::uint64_t>(d);
+    int exponent = 0;
+    while (a < (b << 25)) {
+        a <<= 1;
+        --exponent;
+    }
+    std::uint64_t q = a / b;
+    if (a % b != 0) {
+        q |= 1;
+    }
+    float magnitude = std::ldexp(static_cast<float>(static_cast<std::int64_t>(q)), exponent);
+    return (n < 0) != (d < 0) ? -magnitude : magnitude;
+}
+
+// The stream's default float form (%g, six significant digits), spelt as the
+// report has always been spelt whatever the host's C library does: the
+// exponent with a sign and at least `exponentDigits` digits, nan unsigned.
+std::size_t format(float value, int exponentDigits, char* out) {
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return 3;
+    }
+    char* end = std::to_chars(out, out + 24, value, std::chars_format::general, 6).ptr;
+    char* e = std::find(out, end, 'e');
+    if (e != end) {
+        char* digits = e + 2;
+        int missing = exponentDigits - static_cast<int>(end - digits);
+        if (missing > 0) {
+            std::memmove(digits + missing, digits, static_cast<std::size_t>(end - digits));
+            std::memset(digits, '0', static_cast<std::size_t>(missing));
+            end += missing;
+        }
+    }
+    return static_cast<std::size_t>(end - out);
+}
+
+// The writers below answer false once standard output has failed.
+bool put(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+bool putNumber(float value, int exponentDigits) {
+    char number[32];
+    return put({number, format(value, exponentDigits, number)});
+}
+
+// Every line is flushed on its own, so that a reader of the report sees each
+// country as soon as it has been read.
+bool flush() {
+    return std::fflush(stdout) == 0;
+}
+
+bool writeListing(float value, std::string_view nimi, int exponentDigits) {
+    return putNumber(value, exponentDigits) && put("\t") && put(nimi) && put("\n") && flush();
+}
+
+int outputFailed() {
+    std::fputs("V\xC3\xA4ljundit ei saa kirjutada!\n", stderr);
+    return 1;
+}
+
+int readFailed() {
+    if (!put("Faili ei saa lugeda!\n") || !flush()) {
+        return outputFailed();
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    // One write per flushed line, however the line is assembled.
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
+    const int exponentDigits = setting != nullptr && setting[0] >= '0' && setting[0] <= '2' ? 2 : 3;
+
+    static char inBuffer[1 << 16];
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(inBuffer, sizeof inBuffer);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(andmefail, ec)) {
+        in.open(andmefail, std::ios::binary);
+    }
+    if (!in.is_open()) {
+        if (!put("Faili ei saa avada!\n") || !flush()) {
+            return outputFailed();
+        }
+        return 1;
+    }
+
+    std::int64_t inimesi = 0;
+    std::int64_t pind = 0;
+    std::string line;
+    readLine(in, line);
+
+    while (in.good()) {
+        readLine(in, line);
+        // A file that has ended where a record would open ends the list too.
+        if ((in.eof() && line.empty()) || (line.size() > 1 && line[1] == '/')) {
+            break;
+        }
+        Riik uus;
+
+        readLine(in, line);
+        uus.nimi = parse(line);
+
+        readLine(in, line);
+        std::string_view r = parse(line);
+        std::size_t k = r.find(',');
+        std::int32_t x = leadingInt(r.substr(0, k));
+        // Without a comma the value is a whole number of millions.
+        std::int32_t y = k == std::string_view::npos ? 0 : leadingInt(r.substr(k + 1));
+        uus.rahvaarv = static_cast<float>(1000 * std::int64_t{x} + 100 * std::int64_t{y});
+
+        readLine(in, line);
+        std::string_view p = parse(line);
+        uus.pindala = leadingInt(p);
+
+        if (in.bad()) {
+            break;
+        }
+        // rahvaarv is a whole number below 2^42, so the conversion is exact.
+        uus.tihedus = quotient(static_cast<std::int64_t>(uus.rahvaarv), uus.pindala);
+        if (!writeListing(uus.tihedus, uus.nimi, exponentDigits)) {
+            return outputFailed();
+        }
+        addSaturated(inimesi, static_cast<std::int64_t>(uus.rahvaarv));
+        addSaturated(pind, uus.pindala);
+
+        readLine(in, line);
+        riigid.push_back(std::move(uus));
+    }
+    const bool failed = in.bad();
+    in.close();
+    if (failed) {
+        return readFailed();
+    }
+
+    float keskmine = notANumber;
+    if (pind != 0) {
+        // The one 64-bit quotient that does not fit in 64 bits is 2^63.
+        keskmine = inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
+                                                     : static_cast<float>(inimesi / pind);
+    }
+    if (!put("\nKeskmine tihedus ") || !putNumber(keskmine, exponentDigits) || !put("\n") || !flush()) {
+        return outputFailed();
+    }
+
+    for (std::size_t k = 0; k < riigid.size(); ++k) {
+        float delta = riigid[k].tihedus - keskmine;
+        if (delta < 0) {
+            delta = -delta;
+        }
+        riigid[k].erinevus = delta;
+        if (!writeListing(delta, riigid[k].nimi, exponentDigits)) {
+            return outputFailed();
+        }
+    }
+    return 0;
+}
