@@ -1,0 +1,95 @@
+"""Runs the built program the way a user meets it: the data file two folders
+above a scratch working directory, the program started there, its output and
+exit status taken whole."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass
+
+
+@dataclass
+class Host:
+    """The program under test and how to start it."""
+
+    program: str
+    emulator: list  # e.g. ["wine"] for a Windows build, else []
+    windows: bool  # the program writes its text streams with CR LF
+
+    def text(self, expected: bytes) -> bytes:
+        """What a text stream on this host makes of `expected`."""
+        return expected.replace(b"\n", b"\r\n") if self.windows else expected
+
+
+@dataclass
+class Result:
+    stdout: bytes
+    stderr: bytes
+    status: int
+
+
+# How the data file's path is laid out before the run; the default places the
+# given bytes there, or nothing at all when there are none.
+SETUPS = ("file", "directory", "read-error", "stdout-full")
+
+
+def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
+    scratch = tempfile.mkdtemp(prefix="tihedus-")
+    try:
+        workdir = os.path.join(scratch, "a", "b")
+        os.makedirs(workdir)
+        path = os.path.join(scratch, "EuroopaRiigid.xml")
+        if setup == "directory":
+            os.mkdir(path)
+        elif setup == "read-error":
+            # Opens like a file, fails on the first read.
+            os.symlink("/proc/self/mem", path)
+        elif data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        environment = dict(os.environ)
+        environment.pop("PRINTF_EXPONENT_DIGITS", None)
+        environment.update(env or {})
+        command = host.emulator + [os.path.abspath(host.program)]
+        if setup == "stdout-full":
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.run(command, cwd=workdir, env=environment, stdout=full,
+                                      stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=timeout)
+            return Result(b"", proc.stderr, proc.returncode)
+        proc = subprocess.run(command, cwd=workdir, env=environment, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=timeout)
+        return Result(proc.stdout, proc.stderr, proc.returncode)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def describe_difference(name, expected: bytes, actual: bytes, limit=400):
+    """A short account of where two outputs part, for a failing case."""
+    if expected == actual:
+        return ""
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    start = max(0, at - 60)
+    return ("%s differs at byte %d (expected %d bytes, got %d)\n  expected: %r\n  actual:   %r\n"
+            % (name, at, len(expected), len(actual), expected[start:at + limit // 4],
+               actual[start:at + limit // 4]))
+
+
+def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
+    """Problems found, as text; empty when the run is as expected."""
+    problems = describe_difference("stdout", stdout, result.stdout)
+    problems += describe_difference("stderr", stderr, result.stderr)
+    if result.status != status:
+        problems += "exit status %d, expected %d\n" % (result.status, status)
+    return problems
+
+
+def host_from_args(args) -> Host:
+    return Host(args.program, args.emulator.split() if args.emulator else [], args.windows)
+
+
+def add_host_args(parser):
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="", help="command that runs the program, e.g. wine")
+    parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")

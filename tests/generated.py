@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Cases whose data file is made at test time: too large to commit, random, or
+needing a conversation with the running program. Each expected output comes
+from the exact model in model.py, or is built from a few values worked out in
+the comments.
+
+  generated.py --list                    names, one a line
+  generated.py --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
+"""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import threading
+
+import blackbox
+import model
+
+SKIPPED = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__.replace("_", "-")] = function
+    return function
+
+
+def record(name: bytes, pop: bytes, area: bytes) -> bytes:
+    return b"  <riik>\n    <nimi>%s</nimi>\n    <rahvaarv>%s</rahvaarv>\n    <pindala>%s</pindala>\n  </riik>\n" % (
+        name, pop, area)
+
+
+def against_model(host, data, env=None, exponent_digits=3):
+    expected, status = model.report(data, exponent_digits)
+    return blackbox.check(blackbox.run(host, data, env=env), host.text(expected), status)
+
+
+@case
+def sample_data(host):
+    """The bundled sample file gives the report the model gives for it."""
+    with open(os.path.join(HERE, "..", "EuroopaRiigid.xml"), "rb") as f:
+        data = f.read()
+    expected, _ = model.report(data)
+    assert expected.count(b"\n") == 2 * 45 + 2, "the sample lists 45 countries"
+    return against_model(host, data)
+
+
+@case
+def exponent_width(host):
+    """PRINTF_EXPONENT_DIGITS narrows the exponent to two digits when its value
+    begins with 0, 1 or 2; anything else, or nothing, leaves three."""
+    data = b"<riigid>\n" + record(b"suur", b"5000,0", b"1") + record(b"pisike", b"0,1", b"10000000") + b"</riigid>\n"
+    # 5000000 / 1 and 100 / 10000000; the average 5000100 / 10000001 is 0.
+    for value, digits in [("2", 2), ("0", 2), ("1", 2), ("19", 2), ("2x", 2),
+                          ("3", 3), ("", 3), ("x2", 3), (" 2", 3), (None, 3)]:
+        e = "e+06" if digits == 2 else "e+006"
+        small = "e-05" if digits == 2 else "e-005"
+        expected = ("5%s\tsuur\n1%s\tpisike\n\nKeskmine tihedus 0\n5%s\tsuur\n1%s\tpisike\n"
+                    % (e, small, e, small)).encode()
+        env = {} if value is None else {"PRINTF_EXPONENT_DIGITS": value}
+        problems = blackbox.check(blackbox.run(host, data, env=env), host.text(expected), 0)
+        if problems:
+            return "with PRINTF_EXPONENT_DIGITS=%r:\n%s" % (value, problems)
+        if against_model(host, data, env, digits):
+            return "the model disagrees with the worked values for %r" % value
+    return ""
+
+
+def random_file(rng: random.Random) -> bytes:
+    """A data file built from the pieces that steer the reader: well-formed and
+    malformed records, odd numbers, CR, NUL, Ctrl-Z, early ends."""
+    numbers = [b"0", b"1", b"-1", b"82,1", b"1,25", b"-1,5", b" 7", b"12", b"", b"x", b"2147483647",
+               b"99999999999", b"-2147483648", b"0,0", b"4,", b",9", b"1e5", b"+3,3", b"16777217",
+               b"536870913", b"2000000000"]
+
+    def value():
+        return rng.choice(numbers) + rng.choice([b"", b"", b"", b"km", b",5", b"\r"])
+
+    lines = [rng.choice([b"<riigid>", b"", b"</riigid>", b"\xef\xbb\xbf<riigid>"])]
+    for _ in range(rng.randrange(0, 12)):
+        kind = rng.random()
+        if kind < 0.7:
+            lines += [rng.choice([b"  <riik>", b"<riik>", b"", b"/", b"x"]),
+                      b"<nimi>" + rng.choice([b"Eesti", b"L\xc3\xa4ti", b"", b"a>b", b"a\rb", b"n\0l"]) + b"</nimi>",
+                      b"<rahvaarv>" + value() + b"</rahvaarv>",
+                      b"<pindala>" + value() + b"</pindala>",
+                      b"  </riik>"]
+        else:
+            lines.append(rng.choice([b"", b"\r", b" </riigid>", b"<a>" + value() + b"<", b"\x1a", b"x" * 40]))
+    if rng.random() < 0.8:
+        lines.append(rng.choice([b"</riigid>", b"</x>", b"  </riigid>"]))
+    eol = rng.choice([b"\n", b"\r\n", b"\r\r\n"])
+    data = eol.join(lines)
+    if rng.random() < 0.5:
+        data += eol
+    return data
+
+
+@case
+def random_files(host):
+    """Seeded random data files agree with the model, byte for byte."""
+    rng = random.Random(20261216)
+    for i in range(150):
+        data = random_file(rng)
+        problems = against_model(host, data)
+        if problems:
+            return "random file %d, %r:\n%s" % (i, data, problems)
+    return ""
+
+
+@case
+def streaming(host):
+    """Each density line is written and flushed as soon as its area line has
+    been read: with the data file a pipe, the first country's line arrives
+    while the rest of the file has not been written yet."""
+    if host.windows:
+        print("skipped on Windows: a named pipe at the data file's path is POSIX only")
+        return None
+    scratch = tempfile.mkdtemp(prefix="tihedus-")
+    workdir = os.path.join(scratch, "a", "b")
+    os.makedirs(workdir)
+    fifo = os.path.join(scratch, "EuroopaRiigid.xml")
+    os.mkfifo(fifo)
+    proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    killer = threading.Timer(30, proc.kill)
+    killer.start()
+    try:
+        with open(fifo, "wb", buffering=0) as pipe:
+            pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357"))
+            first = proc.stdout.readline()
+            if first != b"229.972\tSaksamaa\n":
+                return "first line %r before the file went on" % first
+            pipe.write(record(b"Eesti", b"1,3", b"45") + b"</riigid>\n")
+        rest = proc.stdout.read()
+        proc.wait()
+    finally:
+        killer.cancel()
+    expected = b"28.8889\tEesti\n\nKeskmine tihedus 207\n22.972\tSaksamaa\n178.111\tEesti\n"
+    return blackbox.check(blackbox.Result(rest, proc.stderr.read(), proc.returncode), expected, 0)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--program")
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("name", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    if not args.program or args.name not in CASES:
+        parser.error("give --program and one of: " + ", ".join(CASES))
+    problems = CASES[args.name](blackbox.host_from_args(args))
+    if problems is None:
+        return SKIPPED
+    if problems:
+        print(problems, end="" if problems.endswith("\n") else "\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
