@@ -53,19 +53,75 @@ constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// One read of the line reader, with the rules the data files were written for:
-// a carriage return that ends a line (CR LF) goes with the line feed, and a
-// Ctrl-Z byte ends the input. The file is opened in binary mode so that these
-// rules, and not the host's text mode, decide on every host.
-void readLine(std::ifstream& in, std::string& line) {
-    if (!std::getline(in, line)) {
-        return;
+// The data file, read in large blocks and handed out a line at a time by
+// readLine(). The file is opened in binary mode and the line rules the data
+// files were written for are applied here, the same on every host: a carriage
+// return that ends a line (CR LF) goes with the line feed, and a Ctrl-Z byte
+// ends the input.
+struct Input {
+    std::ifstream file;
+    std::vector<char> block = std::vector<char>(1 << 16);
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    std::string carry;    // a line that runs past the end of a block
+    bool good = true;     // no read has met the end of the input or failed
+    bool ended = false;   // a Ctrl-Z was met: nothing after it is input
+    bool failed = false;  // a read failed: the input did not end, it broke off
+};
+
+// Takes what the file has ready, waiting only when it has nothing, so that a
+// country is reported as soon as its lines exist (the file may be a pipe).
+bool refill(Input& in) {
+    in.pos = 0;
+    in.end = 0;
+    if (in.ended) {
+        return false;
     }
-    if (auto z = line.find('\x1A'); z != std::string::npos) {
-        line.resize(z);
-        in.setstate(std::ios::eofbit);
-    } else if (!in.eof() && !line.empty() && line.back() == '\r') {
-        line.pop_back();
+    const auto size = static_cast<std::streamsize>(in.block.size());
+    std::streamsize n = in.file.readsome(in.block.data(), size);
+    if (n == 0 && in.file.peek() != std::ifstream::traits_type::eof()) {
+        n = in.file.readsome(in.block.data(), size);
+    }
+    in.failed = in.file.bad();
+    in.end = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (const void* z = std::memchr(in.block.data(), '\x1A', in.end)) {
+        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - in.block.data());
+        in.ended = true;
+    }
+    return in.end > 0;
+}
+
+// The line reader: while the input is good, `line` becomes the text up to the
+// next line feed or the end of the input; once it is not, `line` is left as it
+// was. False when nothing at all was left to read. `line` stays valid until the
+// next read.
+bool readLine(Input& in, std::string_view& line) {
+    if (!in.good) {
+        return false;
+    }
+    in.carry.clear();
+    for (;;) {
+        const char* start = in.block.data() + in.pos;
+        const std::size_t avail = in.end - in.pos;
+        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail))) {
+            const auto length = static_cast<std::size_t>(lf - start);
+            in.pos += length + 1;
+            if (in.carry.empty()) {
+                line = {start, length};
+            } else {
+                line = in.carry.append(start, length);
+            }
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            return true;
+        }
+        in.carry.append(start, avail);
+        if (!refill(in)) {
+            in.good = false;
+            line = in.carry;
+            return !line.empty();
+        }
     }
 }
 
@@ -122,16 +178,15 @@ float quotient(std::int64_t n, std::int32_t d) {
     std::uint64_t a = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
                             : static_cast<std::uint64_t>(d);
-    int exponent = 0;
-    while (a < (b << 25)) {
-        a <<= 1;
-        --exponent;
-    }
+    // Both are exact in a double, so ilogb gives their binary exponents.
+    const int shift = std::max(0, std::ilogb(static_cast<double>(b)) + 26 -
+                                      std::ilogb(static_cast<double>(a)));
+    a <<= shift;
     std::uint64_t q = a / b;
     if (a % b != 0) {
         q |= 1;
     }
-    float magnitude = std::ldexp(static_cast<float>(static_cast<std::int64_t>(q)), exponent);
+    float magnitude = std::ldexp(static_cast<float>(static_cast<std::int64_t>(q)), -shift);
     return (n < 0) != (d < 0) ? -magnitude : magnitude;
 }
 
@@ -157,24 +212,22 @@ std::size_t format(float value, int exponentDigits, char* out) {
     return static_cast<std::size_t>(end - out);
 }
 
-// The writers below answer false once standard output has failed.
-bool put(std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+// The writers answer false once standard output has failed. Each line goes
+// out in one write and is flushed at once, so that a reader of the report sees
+// each country as soon as it has been read.
+bool writeLine(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
-bool putNumber(float value, int exponentDigits) {
+bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
     char number[32];
-    return put({number, format(value, exponentDigits, number)});
-}
-
-// Every line is flushed on its own, so that a reader of the report sees each
-// country as soon as it has been read.
-bool flush() {
-    return std::fflush(stdout) == 0;
-}
-
-bool writeListing(float value, std::string_view nimi, int exponentDigits) {
-    return putNumber(value, exponentDigits) && put("\t") && put(nimi) && put("\n") && flush();
+    const std::size_t n = format(value, exponentDigits, number);
+    out.resize(n + 1 + nimi.size() + 1);
+    std::memcpy(&out[0], number, n);
+    out[n] = '\t';
+    std::memcpy(&out[n + 1], nimi.data(), nimi.size());
+    out.back() = '\n';
+    return writeLine(out);
 }
 
 int outputFailed() {
@@ -183,7 +236,7 @@ int outputFailed() {
 }
 
 int readFailed() {
-    if (!put("Faili ei saa lugeda!\n") || !flush()) {
+    if (!writeLine("Faili ei saa lugeda!\n")) {
         return outputFailed();
     }
     return 1;
@@ -192,22 +245,22 @@ int readFailed() {
 }  // namespace
 
 int main() {
-    // One write per flushed line, however the line is assembled.
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
     const int exponentDigits = setting != nullptr && setting[0] >= '0' && setting[0] <= '2' ? 2 : 3;
 
-    static char inBuffer[1 << 16];
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(inBuffer, sizeof inBuffer);
+    Input in;
+    static char fileBuffer[1 << 16];
+    in.file.rdbuf()->pubsetbuf(fileBuffer, sizeof fileBuffer);
+    // A directory opens like a file on some hosts, but it is no data file.
     std::error_code ec;
     if (!std::filesystem::is_directory(andmefail, ec)) {
-        in.open(andmefail, std::ios::binary);
+        in.file.open(andmefail, std::ios::binary);
     }
-    if (!in.is_open()) {
-        if (!put("Faili ei saa avada!\n") || !flush()) {
+    if (!in.file.is_open()) {
+        if (!writeLine("Faili ei saa avada!\n")) {
             return outputFailed();
         }
         return 1;
@@ -215,19 +268,17 @@ int main() {
 
     std::int64_t inimesi = 0;
     std::int64_t pind = 0;
-    std::string line;
+    std::string_view line;
+    std::string out;
     readLine(in, line);
 
-    while (in.good()) {
-        readLine(in, line);
+    while (in.good) {
         // A file that has ended where a record would open ends the list too.
-        if ((in.eof() && line.empty()) || (line.size() > 1 && line[1] == '/')) {
+        if (!readLine(in, line) || (line.size() > 1 && line[1] == '/')) {
             break;
         }
-        Riik uus;
-
         readLine(in, line);
-        uus.nimi = parse(line);
+        Riik uus{std::string(parse(line))};
 
         readLine(in, line);
         std::string_view r = parse(line);
@@ -241,12 +292,12 @@ int main() {
         std::string_view p = parse(line);
         uus.pindala = leadingInt(p);
 
-        if (in.bad()) {
+        if (in.failed) {
             break;
         }
         // rahvaarv is a whole number below 2^42, so the conversion is exact.
         uus.tihedus = quotient(static_cast<std::int64_t>(uus.rahvaarv), uus.pindala);
-        if (!writeListing(uus.tihedus, uus.nimi, exponentDigits)) {
+        if (!writeListing(out, uus.tihedus, uus.nimi, exponentDigits)) {
             return outputFailed();
         }
         addSaturated(inimesi, static_cast<std::int64_t>(uus.rahvaarv));
@@ -255,9 +306,8 @@ int main() {
         readLine(in, line);
         riigid.push_back(std::move(uus));
     }
-    const bool failed = in.bad();
-    in.close();
-    if (failed) {
+    in.file.close();
+    if (in.failed) {
         return readFailed();
     }
 
@@ -267,7 +317,11 @@ int main() {
         keskmine = inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
                                                      : static_cast<float>(inimesi / pind);
     }
-    if (!put("\nKeskmine tihedus ") || !putNumber(keskmine, exponentDigits) || !put("\n") || !flush()) {
+    char number[32];
+    out.assign("\nKeskmine tihedus ");
+    out.append(number, format(keskmine, exponentDigits, number));
+    out += '\n';
+    if (!writeLine(out)) {
         return outputFailed();
     }
 
@@ -277,7 +331,7 @@ int main() {
             delta = -delta;
         }
         riigid[k].erinevus = delta;
-        if (!writeListing(delta, riigid[k].nimi, exponentDigits)) {
+        if (!writeListing(out, delta, riigid[k].nimi, exponentDigits)) {
             return outputFailed();
         }
     }

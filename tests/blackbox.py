@@ -57,9 +57,15 @@ def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
                 proc = subprocess.run(command, cwd=workdir, env=environment, stdout=full,
                                       stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=timeout)
             return Result(b"", proc.stderr, proc.returncode)
-        proc = subprocess.run(command, cwd=workdir, env=environment, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=timeout)
-        return Result(proc.stdout, proc.stderr, proc.returncode)
+        # Into files rather than pipes: a pipe would make every flushed line a
+        # round trip through this process.
+        with open(os.path.join(scratch, "stdout"), "w+b") as out, \
+                open(os.path.join(scratch, "stderr"), "w+b") as err:
+            proc = subprocess.run(command, cwd=workdir, env=environment, stdout=out, stderr=err,
+                                  stdin=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return Result(out.read(), err.read(), proc.returncode)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

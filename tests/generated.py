@@ -11,6 +11,7 @@ the comments.
 import argparse
 import os
 import random
+import struct
 import subprocess
 import sys
 import tempfile
@@ -142,6 +143,68 @@ def streaming(host):
         killer.cancel()
     expected = b"28.8889\tEesti\n\nKeskmine tihedus 207\n22.972\tSaksamaa\n178.111\tEesti\n"
     return blackbox.check(blackbox.Result(rest, proc.stderr.read(), proc.returncode), expected, 0)
+
+
+def listing(values_and_names, keskmine, exponent_digits=3):
+    """The whole expected report for (tihedus, nimi) pairs and their average."""
+    density, deviation = {}, {}  # by the value's bits: repeated values are worked out once
+    for t, _ in values_and_names:
+        key = struct.pack("<d", t)
+        if key not in density:
+            density[key] = model.form(t, exponent_digits).encode() + b"\t"
+            deviation[key] = model.form(model.deviation(t, keskmine), exponent_digits).encode() + b"\t"
+    dens = [density[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
+    devs = [deviation[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
+    return b"".join(dens) + b"\nKeskmine tihedus " + model.form(keskmine).encode() + b"\n" + b"".join(devs)
+
+
+@case
+def million_countries(host):
+    """1 000 000 countries, cycling through a few populations and areas, each
+    name its own; every line in place, the totals far past 32 bits."""
+    pairs = [(b"82,1", b"357"), (b"1,3", b"45"), (b"0,4", b"103"), (b"-1,5", b"7"), (b"144,4", b"17098"),
+             (b"12", b"0"), (b"0,0", b"0")]
+    decoded = [(model.population(p), model.leading_int(a)) for p, a in pairs]
+    tihedus = [model.density(r, a) for r, a in decoded]
+    count = 1_000_000
+    names = [b"Riik %07d" % i for i in range(count)]
+    data = b"<riigid>\n" + b"".join(record(names[i], *pairs[i % len(pairs)]) for i in range(count)) + b"</riigid>\n"
+    per_cycle, rest = divmod(count, len(pairs))
+    inimesi = sum(int(decoded[j][0]) * (per_cycle + (j < rest)) for j in range(len(pairs)))
+    pind = sum(decoded[j][1] * (per_cycle + (j < rest)) for j in range(len(pairs)))
+    expected = listing([(tihedus[i % len(pairs)], names[i]) for i in range(count)], model.average(inimesi, pind))
+    return blackbox.check(blackbox.run(host, data), host.text(expected), 0)
+
+
+@case
+def name_of_50_mb(host):
+    """A 50 MB name line is read, stored and written whole, twice."""
+    nimi = b"Suurriik" * 6_250_000
+    data = b"<riigid>\n" + record(nimi, b"82,1", b"357") + b"</riigid>\n"
+    expected = b"229.972\t" + nimi + b"\n\nKeskmine tihedus 229\n0.971985\t" + nimi + b"\n"
+    return blackbox.check(blackbox.run(host, data), host.text(expected), 0)
+
+
+@case
+def degenerate_files(host):
+    """Files with no structure at all: no line feed, nothing but line feeds or
+    carriage returns, and random bytes."""
+    rng = random.Random(7)
+    files = {
+        "no line feed, 5 MB": b"<riigid><riik><nimi>Eesti</nimi>" * 160_000,
+        "only line feeds": b"\n" * 1_000_000,
+        "every line a carriage return": b"\r\n" * 500_000,
+        "every line a lone carriage return": b"\r\r\n" * 500_000,
+        "only carriage returns": b"\r" * 1_000_000,
+        "random bytes": bytes(rng.getrandbits(8) for _ in range(1_000_000)),
+        "random bytes, one line in 20 a line feed": bytes(
+            10 if rng.random() < 0.05 else rng.getrandbits(8) for _ in range(500_000)),
+    }
+    for what, data in files.items():
+        problems = against_model(host, data)
+        if problems:
+            return "%s:\n%s" % (what, problems)
+    return ""
 
 
 def main():

@@ -86,6 +86,28 @@ def saturate64(value: int) -> int:
     return min(max(value, INT64_MIN), INT64_MAX)
 
 
+def average(inimesi: int, pind: int) -> float:
+    """The 64-bit quotient truncated toward zero; no value for a zero area."""
+    if pind == 0:
+        return NAN
+    q = abs(inimesi) // abs(pind)
+    return f32(q if (inimesi < 0) == (pind < 0) else -q)
+
+
+def deviation(tihedus: float, keskmine: float) -> float:
+    """|tihedus - keskmine| as float32 arithmetic gives it: a difference below 0 is negated."""
+    if math.isnan(tihedus) or math.isnan(keskmine):
+        delta = NAN
+    elif math.isinf(tihedus) or math.isinf(keskmine):
+        delta = tihedus - keskmine
+    elif tihedus == keskmine:
+        # x - x is +0, except that -0 - 0 is -0.
+        delta = -0.0 if (math.copysign(1, tihedus) < 0 and math.copysign(1, keskmine) > 0) else 0.0
+    else:
+        delta = f32(Fraction(tihedus) - Fraction(keskmine))
+    return -delta if delta < 0 else delta
+
+
 def form(value: float, exponent_digits: int = 3) -> str:
     """%g with six significant digits, the exponent widened to `exponent_digits`."""
     if math.isnan(value):
@@ -152,23 +174,8 @@ def report(data, exponent_digits=3):
         pind = saturate64(pind + pindala)
         src.read()
         riigid.append((nimi, tihedus))
-    if pind == 0:
-        keskmine = NAN
-    else:
-        q = abs(inimesi) // abs(pind)
-        keskmine = f32(q if (inimesi < 0) == (pind < 0) else -q)
+    keskmine = average(inimesi, pind)
     out.append(b"\nKeskmine tihedus " + form(keskmine, exponent_digits).encode() + b"\n")
     for nimi, tihedus in riigid:
-        if math.isnan(tihedus) or math.isnan(keskmine):
-            delta = NAN
-        elif math.isinf(tihedus) or math.isinf(keskmine):
-            delta = tihedus - keskmine
-        elif tihedus == keskmine:
-            # x - x is +0, except that -0 - 0 is -0.
-            delta = -0.0 if (math.copysign(1, tihedus) < 0 and math.copysign(1, keskmine) > 0) else 0.0
-        else:
-            delta = f32(Fraction(tihedus) - Fraction(keskmine))
-        if delta < 0:
-            delta = -delta
-        out.append(form(delta, exponent_digits).encode() + b"\t" + nimi + b"\n")
+        out.append(form(deviation(tihedus, keskmine), exponent_digits).encode() + b"\t" + nimi + b"\n")
     return b"".join(out), 0
