@@ -50,6 +50,8 @@ def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
                 f.write(data)
         environment = dict(os.environ)
         environment.pop("PRINTF_EXPONENT_DIGITS", None)
+        if host.emulator:
+            environment.setdefault("WINEDEBUG", "-all")  # Wine's own notes are not the program's
         environment.update(env or {})
         command = host.emulator + [os.path.abspath(host.program)]
         if setup == "stdout-full":
