@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* next = lf ? lf + 1 : end;
         if (write(1, p, static_cast<size_t>(next - p)) < 0) return 1;
         p = next;

@@ -179,8 +179,8 @@ float quotient(std::int64_t n, std::int32_t d) {
     std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
                             : static_cast<std::uint64_t>(d);
     // Both are exact in a double, so ilogb gives their binary exponents.
-    const int shift = std::max(0, std::ilogb(static_cast<double>(b)) + 26 -
-                                      std::ilogb(static_cast<double>(a)));
+    const int shift =
+        std::max(0, std::ilogb(static_cast<double>(b)) + 26 - std::ilogb(static_cast<double>(a)));
     a <<= shift;
     std::uint64_t q = a / b;
     if (a % b != 0) {
@@ -216,7 +216,8 @@ std::size_t format(float value, int exponentDigits, char* out) {
 // out in one write and is flushed at once, so that a reader of the report sees
 // each country as soon as it has been read.
 bool writeLine(std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
