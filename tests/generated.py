@@ -114,6 +114,22 @@ def random_files(host):
 
 
 @case
+def division_table(host):
+    """Densities over areas of every magnitude, past 2^24 and 2^29 and of
+    either sign, are the exact quotient rounded once to single precision."""
+    rng = random.Random(29)
+    records = []
+    for i in range(3000):
+        x = rng.choice([rng.randrange(0, 100), rng.randrange(0, 100000), rng.randrange(0, 2**31)])
+        y = rng.randrange(0, 10)
+        bits = rng.randrange(0, 32)
+        area = rng.randrange(2**bits, 2**(bits + 1)) * rng.choice([1, -1])
+        records.append(record(b"%d" % i, b"%d,%d" % (x, y), b"%d" % max(area, -2**31)))
+    data = b"<riigid>\n" + b"".join(records) + b"</riigid>\n"
+    return against_model(host, data)
+
+
+@case
 def streaming(host):
     """Each density line is written and flushed as soon as its area line has
     been read: with the data file a pipe, the first country's line arrives
