@@ -212,12 +212,12 @@ std::size_t format(float value, int exponentDigits, char* out) {
     return static_cast<std::size_t>(end - out);
 }
 
-// The writers answer false once standard output has failed. Each line goes
-// out in one write and is flushed at once, so that a reader of the report sees
-// each country as soon as it has been read.
+// The writers answer false once standard output has failed. Standard output
+// is unbuffered, so each line goes out in one write as soon as it is made and
+// nothing is left waiting for a flush: a reader of the report sees each
+// country as soon as it has been read.
 bool writeLine(std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
@@ -246,8 +246,7 @@ int readFailed() {
 }  // namespace
 
 int main() {
-    static char outBuffer[1 << 16];
-    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
     const int exponentDigits = setting != nullptr && setting[0] >= '0' && setting[0] <= '2' ? 2 : 3;
