@@ -91,14 +91,8 @@ bool refill(Input& in) {
     return in.end > 0;
 }
 
-// The line reader: while the input is good, `line` becomes the text up to the
-// next line feed or the end of the input; once it is not, `line` is left as it
-// was. False when nothing at all was left to read. `line` stays valid until the
-// next read.
-bool readLine(Input& in, std::string_view& line) {
-    if (!in.good) {
-        return false;
-    }
+// A line that runs past the end of the block, or the input's last line.
+bool readLongLine(Input& in, std::string_view& line) {
     in.carry.clear();
     for (;;) {
         const char* start = in.block.data() + in.pos;
@@ -106,14 +100,7 @@ bool readLine(Input& in, std::string_view& line) {
         if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail))) {
             const auto length = static_cast<std::size_t>(lf - start);
             in.pos += length + 1;
-            if (in.carry.empty()) {
-                line = {start, length};
-            } else {
-                line = in.carry.append(start, length);
-            }
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
+            line = in.carry.append(start, length);
             return true;
         }
         in.carry.append(start, avail);
@@ -123,6 +110,30 @@ bool readLine(Input& in, std::string_view& line) {
             return !line.empty();
         }
     }
+}
+
+// The line reader: while the input is good, `line` becomes the text up to the
+// next line feed or the end of the input; once it is not, `line` is left as it
+// was. False when nothing at all was left to read. `line` stays valid until the
+// next read.
+inline bool readLine(Input& in, std::string_view& line) {
+    if (!in.good) {
+        return false;
+    }
+    const char* start = in.block.data() + in.pos;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end - in.pos));
+    if (lf == nullptr) {
+        if (!readLongLine(in, line)) {
+            return false;
+        }
+    } else {
+        line = {start, static_cast<std::size_t>(lf - start)};
+        in.pos += line.size() + 1;
+    }
+    if (in.good && !line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return true;
 }
 
 // The C library's atoi, as the program's first host has it: leading white
@@ -178,15 +189,17 @@ float quotient(std::int64_t n, std::int32_t d) {
     std::uint64_t a = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
                             : static_cast<std::uint64_t>(d);
-    // Both are exact in a double, so ilogb gives their binary exponents.
-    const int shift =
-        std::max(0, std::ilogb(static_cast<double>(b)) + 26 - std::ilogb(static_cast<double>(a)));
+    // The binary exponent of a / b, give or take one for the rounding of the
+    // estimate: enough to choose the scale.
+    const int shift = std::max(0, 26 - std::ilogb(static_cast<double>(a) / static_cast<double>(b)));
     a <<= shift;
     std::uint64_t q = a / b;
     if (a % b != 0) {
         q |= 1;
     }
-    float magnitude = std::ldexp(static_cast<float>(static_cast<std::int64_t>(q)), -shift);
+    // shift <= 58, and dividing by a power of two that a float holds is exact.
+    const float scale = static_cast<float>(std::uint64_t{1} << shift);
+    const float magnitude = static_cast<float>(static_cast<std::int64_t>(q)) / scale;
     return (n < 0) != (d < 0) ? -magnitude : magnitude;
 }
 
@@ -199,15 +212,11 @@ std::size_t format(float value, int exponentDigits, char* out) {
         return 3;
     }
     char* end = std::to_chars(out, out + 24, value, std::chars_format::general, 6).ptr;
-    char* e = std::find(out, end, 'e');
-    if (e != end) {
-        char* digits = e + 2;
-        int missing = exponentDigits - static_cast<int>(end - digits);
-        if (missing > 0) {
-            std::memmove(digits + missing, digits, static_cast<std::size_t>(end - digits));
-            std::memset(digits, '0', static_cast<std::size_t>(missing));
-            end += missing;
-        }
+    // Every float's decimal exponent has two digits (e-45 to e+38) in this form.
+    if (exponentDigits > 2 && end - out >= 4 && end[-4] == 'e') {
+        std::memmove(end - 1, end - 2, 2);
+        end[-2] = '0';
+        ++end;
     }
     return static_cast<std::size_t>(end - out);
 }
@@ -221,10 +230,18 @@ bool writeLine(std::string_view text) {
 }
 
 bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
-    char number[32];
-    const std::size_t n = format(value, exponentDigits, number);
+    char text[256];
+    if (nimi.size() < 200) {
+        std::size_t n = format(value, exponentDigits, text);
+        text[n++] = '\t';
+        std::memcpy(text + n, nimi.data(), nimi.size());
+        n += nimi.size();
+        text[n++] = '\n';
+        return writeLine({text, n});
+    }
+    const std::size_t n = format(value, exponentDigits, text);
     out.resize(n + 1 + nimi.size() + 1);
-    std::memcpy(&out[0], number, n);
+    std::memcpy(&out[0], text, n);
     out[n] = '\t';
     std::memcpy(&out[n + 1], nimi.data(), nimi.size());
     out.back() = '\n';
