@@ -2,10 +2,12 @@
 """Speed and memory of tihedus beside the least a flushed line costs and beside
 an awk peer, on generated lists of 10 000, 100 000 and 1 000 000 countries.
 
-  python3 bench/run.py [--runs N] [--sizes 10000,100000,1000000]
+  python3 bench/run.py [--runs N] [--sizes 10000,100000,1000000] [--scratch DIR]
 
-Builds the program (Release) and the floor into bench/out/, writes every output
-to a regular file there, and prints one row per size:
+Builds the program (Release) and the floor into bench/out/ and writes the data
+files and every output to regular files in DIR/tihedus-bench, removed at the
+end (DIR is /dev/shm by default, where the disk's write-back cannot blur the
+figures, or bench/out/ where there is no /dev/shm). It prints one row per size:
   program, floor, peer   median wall time of the paired runs, in seconds
   prog/floor, peer/prog  medians of the per-run ratios
   RSS program, RSS peer  peak resident memory, MiB
@@ -82,7 +84,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5, help="paired runs per size (default 5)")
     parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--scratch", help="folder for the data and the outputs")
     args = parser.parse_args()
+    base = args.scratch or ("/dev/shm" if os.path.isdir("/dev/shm") else OUT)
+    scratch = os.path.join(base, "tihedus-bench")
     sizes = [int(s) for s in args.sizes.split(",")]
     for tool in ("cmake", "g++", "mawk", "valgrind"):
         if not shutil.which(tool):
@@ -95,7 +100,7 @@ def main():
                                                   "peer/prog", "RSS program", "RSS peer"))
     medians = {}
     for count in sizes:
-        top = os.path.join(OUT, "n%d" % count)
+        top = os.path.join(scratch, "n%d" % count)
         workdir = os.path.join(top, "a", "b")
         os.makedirs(workdir, exist_ok=True)
         data = os.path.join(top, "EuroopaRiigid.xml")
@@ -116,17 +121,20 @@ def main():
             lines = f.read().count(b"\n")
         if lines != 2 * count + 2:
             sys.exit("the report of %d countries has %d lines" % (count, lines))
+        if count != 100000:  # kept for callgrind below
+            shutil.rmtree(top)
 
-    empty_top = os.path.join(OUT, "n0")
+    empty_top = os.path.join(scratch, "n0")
     os.makedirs(os.path.join(empty_top, "a", "b"), exist_ok=True)
     generate(0, os.path.join(empty_top, "EuroopaRiigid.xml"))
     base = instructions(program, os.path.join(empty_top, "a", "b"))
-    full = instructions(program, os.path.join(OUT, "n100000", "a", "b")) if 100000 in sizes else None
+    full = instructions(program, os.path.join(scratch, "n100000", "a", "b")) if 100000 in sizes else None
     if full is not None:
         print("instructions per country (callgrind, 100 000 countries): %.0f  (total %d, empty list %d)"
               % ((full - base) / 100000, full, base))
     if 100000 in medians and 1000000 in medians:
         print("time for 1 000 000 over time for 100 000: %.2f" % (medians[1000000] / medians[100000]))
+    shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":
