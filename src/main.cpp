@@ -230,22 +230,19 @@ bool writeLine(std::string_view text) {
 }
 
 bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
+    // The number takes at most 24 characters; a long name is put together on the heap.
     char text[256];
-    if (nimi.size() < 200) {
-        std::size_t n = format(value, exponentDigits, text);
-        text[n++] = '\t';
-        std::memcpy(text + n, nimi.data(), nimi.size());
-        n += nimi.size();
-        text[n++] = '\n';
-        return writeLine({text, n});
+    char* line = text;
+    if (nimi.size() > sizeof text - 32) {
+        out.resize(32 + nimi.size());
+        line = &out[0];
     }
-    const std::size_t n = format(value, exponentDigits, text);
-    out.resize(n + 1 + nimi.size() + 1);
-    std::memcpy(&out[0], text, n);
-    out[n] = '\t';
-    std::memcpy(&out[n + 1], nimi.data(), nimi.size());
-    out.back() = '\n';
-    return writeLine(out);
+    std::size_t n = format(value, exponentDigits, line);
+    line[n++] = '\t';
+    std::memcpy(line + n, nimi.data(), nimi.size());
+    n += nimi.size();
+    line[n++] = '\n';
+    return writeLine({line, n});
 }
 
 int outputFailed() {
