@@ -91,24 +91,24 @@ bool refill(Input& in) {
     return in.end > 0;
 }
 
-// A line that runs past the end of the block, or the input's last line.
+// A line that runs past the end of the block, or the input's last line. The
+// caller has already found no line feed in what is left of the block.
 bool readLongLine(Input& in, std::string_view& line) {
-    in.carry.clear();
+    in.carry.assign(in.block.data() + in.pos, in.end - in.pos);
     for (;;) {
-        const char* start = in.block.data() + in.pos;
-        const std::size_t avail = in.end - in.pos;
-        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail))) {
-            const auto length = static_cast<std::size_t>(lf - start);
-            in.pos += length + 1;
-            line = in.carry.append(start, length);
-            return true;
-        }
-        in.carry.append(start, avail);
         if (!refill(in)) {
             in.good = false;
             line = in.carry;
             return !line.empty();
         }
+        const char* start = in.block.data();
+        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end))) {
+            const auto length = static_cast<std::size_t>(lf - start);
+            in.pos = length + 1;
+            line = in.carry.append(start, length);
+            return true;
+        }
+        in.carry.append(start, in.end);
     }
 }
 
@@ -250,8 +250,9 @@ int outputFailed() {
     return 1;
 }
 
-int readFailed() {
-    if (!writeLine("Faili ei saa lugeda!\n")) {
+// The data file's failures are reported on standard output, as the report is.
+int inputFailed(std::string_view message) {
+    if (!writeLine(message)) {
         return outputFailed();
     }
     return 1;
@@ -274,10 +275,7 @@ int main() {
         in.file.open(andmefail, std::ios::binary);
     }
     if (!in.file.is_open()) {
-        if (!writeLine("Faili ei saa avada!\n")) {
-            return outputFailed();
-        }
-        return 1;
+        return inputFailed("Faili ei saa avada!\n");
     }
 
     std::int64_t inimesi = 0;
@@ -322,7 +320,7 @@ int main() {
     }
     in.file.close();
     if (in.failed) {
-        return readFailed();
+        return inputFailed("Faili ei saa lugeda!\n");
     }
 
     float keskmine = notANumber;

@@ -97,7 +97,7 @@ def host_from_args(args) -> Host:
     return Host(args.program, args.emulator.split() if args.emulator else [], args.windows)
 
 
-def add_host_args(parser):
-    parser.add_argument("--program", required=True)
+def add_host_args(parser, required=True):
+    parser.add_argument("--program", required=required)
     parser.add_argument("--emulator", default="", help="command that runs the program, e.g. wine")
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")

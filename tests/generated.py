@@ -226,9 +226,7 @@ def degenerate_files(host):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", action="store_true")
-    parser.add_argument("--program")
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("--windows", action="store_true")
+    blackbox.add_host_args(parser, required=False)
     parser.add_argument("name", nargs="?")
     args = parser.parse_args()
     if args.list:
