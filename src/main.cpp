@@ -6,21 +6,29 @@
 // character is '/'. Only line positions and the characters '>', '<' and ','
 // matter; nothing else of XML is read.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "general6.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 struct Riik {
     std::string nimi;
@@ -53,19 +61,84 @@ constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+// The one seam between the program and the operating system: the data file and
+// the two output streams as file descriptors, read and written with the OS's
+// own calls. Streams and stdio add a locale, buffers and a flush per line that
+// a program writing whole lines has no use for. On Windows the C runtime's
+// calls stand in; standard output stays a text stream there, so each LF still
+// goes out as CR LF.
+namespace os {
+
+#ifdef _WIN32
+constexpr int standardOutput = 1;
+constexpr int standardError = 2;
+
+int openForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+bool isDirectory(int fd) {
+    struct _stat64 st;
+    return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
+}
+long readSome(int fd, char* buffer, std::size_t size) {
+    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+long writeSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+bool closeFile(int fd) { return _close(fd) == 0; }
+#else
+constexpr int standardOutput = STDOUT_FILENO;
+constexpr int standardError = STDERR_FILENO;
+
+int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+bool isDirectory(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
+long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+bool closeFile(int fd) { return close(fd) == 0; }
+#endif
+
+// All of `size` bytes, or false. A write cut short by a signal or by a pipe's
+// room goes on where it stopped.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const long n = writeSome(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (n == 0) {
+            return false;
+        }
+        // A text stream may count the CRs it added.
+        const auto written = std::min(static_cast<std::size_t>(n), size);
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace os
+
 // The data file, read in large blocks and handed out a line at a time by
-// readLine(). The file is opened in binary mode and the line rules the data
-// files were written for are applied here, the same on every host: a carriage
-// return that ends a line (CR LF) goes with the line feed, and a Ctrl-Z byte
-// ends the input.
+// readLine(). The file is read as bytes and the line rules the data files were
+// written for are applied here, the same on every host: a carriage return that
+// ends a line (CR LF) goes with the line feed, and a Ctrl-Z byte ends the
+// input.
+constexpr std::size_t blockSize = 1 << 16;
+// Static, so that it costs no fill and only the pages a file reaches.
+char block[blockSize];
+
 struct Input {
-    std::ifstream file;
-    std::vector<char> block = std::vector<char>(1 << 16);
+    int file = -1;
     std::size_t pos = 0;
     std::size_t end = 0;
     std::string carry;    // a line that runs past the end of a block
     bool good = true;     // no read has met the end of the input or failed
-    bool ended = false;   // a Ctrl-Z was met: nothing after it is input
+    bool ended = false;   // a Ctrl-Z or the end of the file was met
     bool failed = false;  // a read failed: the input did not end, it broke off
 };
 
@@ -77,15 +150,18 @@ bool refill(Input& in) {
     if (in.ended) {
         return false;
     }
-    const auto size = static_cast<std::streamsize>(in.block.size());
-    std::streamsize n = in.file.readsome(in.block.data(), size);
-    if (n == 0 && in.file.peek() != std::ifstream::traits_type::eof()) {
-        n = in.file.readsome(in.block.data(), size);
+    long n;
+    do {
+        n = os::readSome(in.file, block, blockSize);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        in.failed = n < 0;
+        in.ended = true;
+        return false;
     }
-    in.failed = in.file.bad();
-    in.end = n > 0 ? static_cast<std::size_t>(n) : 0;
-    if (const void* z = std::memchr(in.block.data(), '\x1A', in.end)) {
-        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - in.block.data());
+    in.end = static_cast<std::size_t>(n);
+    if (const void* z = std::memchr(block, '\x1A', in.end)) {
+        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - block);
         in.ended = true;
     }
     return in.end > 0;
@@ -94,14 +170,14 @@ bool refill(Input& in) {
 // A line that runs past the end of the block, or the input's last line. The
 // caller has already found no line feed in what is left of the block.
 bool readLongLine(Input& in, std::string_view& line) {
-    in.carry.assign(in.block.data() + in.pos, in.end - in.pos);
+    in.carry.assign(block + in.pos, in.end - in.pos);
     for (;;) {
         if (!refill(in)) {
             in.good = false;
             line = in.carry;
             return !line.empty();
         }
-        const char* start = in.block.data();
+        const char* start = block;
         if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end))) {
             const auto length = static_cast<std::size_t>(lf - start);
             in.pos = length + 1;
@@ -120,7 +196,7 @@ inline bool readLine(Input& in, std::string_view& line) {
     if (!in.good) {
         return false;
     }
-    const char* start = in.block.data() + in.pos;
+    const char* start = block + in.pos;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end - in.pos));
     if (lf == nullptr) {
         if (!readLongLine(in, line)) {
@@ -211,7 +287,7 @@ std::size_t format(float value, int exponentDigits, char* out) {
         std::memcpy(out, "nan", 3);
         return 3;
     }
-    char* end = std::to_chars(out, out + 24, value, std::chars_format::general, 6).ptr;
+    char* end = general6(out, value);
     // Every float's decimal exponent has two digits (e-45 to e+38) in this form.
     if (exponentDigits > 2 && end - out >= 4 && end[-4] == 'e') {
         std::memmove(end - 1, end - 2, 2);
@@ -221,12 +297,11 @@ std::size_t format(float value, int exponentDigits, char* out) {
     return static_cast<std::size_t>(end - out);
 }
 
-// The writers answer false once standard output has failed. Standard output
-// is unbuffered, so each line goes out in one write as soon as it is made and
-// nothing is left waiting for a flush: a reader of the report sees each
-// country as soon as it has been read.
+// The writers answer false once standard output has failed. Each line goes
+// out in one write as soon as it is made and nothing is left waiting for a
+// flush: a reader of the report sees each country as soon as it has been read.
 bool writeLine(std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return os::writeAll(os::standardOutput, text.data(), text.size());
 }
 
 bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
@@ -245,9 +320,22 @@ bool writeListing(std::string& out, float value, std::string_view nimi, int expo
     return writeLine({line, n});
 }
 
+void reportOnError(std::string_view message) {
+    os::writeAll(os::standardError, message.data(), message.size());
+}
+
 int outputFailed() {
-    std::fputs("V\xC3\xA4ljundit ei saa kirjutada!\n", stderr);
+    reportOnError("V\xC3\xA4ljundit ei saa kirjutada!\n");
     return 1;
+}
+
+// The end of every run that got as far as writing: standard output is closed
+// here, since a file system may report a failed write only when it is closed.
+int finish(int status) {
+    if (!os::closeFile(os::standardOutput)) {
+        return outputFailed();
+    }
+    return status;
 }
 
 // The data file's failures are reported on standard output, as the report is.
@@ -255,26 +343,43 @@ int inputFailed(std::string_view message) {
     if (!writeLine(message)) {
         return outputFailed();
     }
-    return 1;
+    return finish(1);
+}
+
+// Memory runs out only on a crafted file (a line with no end, millions of
+// countries on a small machine); what was written stays written.
+void outOfMemory() {
+    reportOnError("M\xC3\xA4lu ei j\xC3\xA4tku!\n");
+    std::_Exit(1);
+}
+
+// Whether PRINTF_EXPONENT_DIGITS asks for two exponent digits. Windows' narrow
+// environment is the wide one converted to the ANSI code page with best-fit
+// substitution (a fullwidth two becomes '2'), so it is read wide there.
+bool twoExponentDigits() {
+#ifdef _WIN32
+    const wchar_t* setting = _wgetenv(L"PRINTF_EXPONENT_DIGITS");
+    return setting != nullptr && setting[0] >= L'0' && setting[0] <= L'2';
+#else
+    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
+    return setting != nullptr && setting[0] >= '0' && setting[0] <= '2';
+#endif
 }
 
 }  // namespace
 
 int main() {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-
-    const char* setting = std::getenv("PRINTF_EXPONENT_DIGITS");
-    const int exponentDigits = setting != nullptr && setting[0] >= '0' && setting[0] <= '2' ? 2 : 3;
+    std::set_new_handler(outOfMemory);
+    const int exponentDigits = twoExponentDigits() ? 2 : 3;
 
     Input in;
-    static char fileBuffer[1 << 16];
-    in.file.rdbuf()->pubsetbuf(fileBuffer, sizeof fileBuffer);
+    in.file = os::openForReading(andmefail);
     // A directory opens like a file on some hosts, but it is no data file.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(andmefail, ec)) {
-        in.file.open(andmefail, std::ios::binary);
+    if (in.file >= 0 && os::isDirectory(in.file)) {
+        os::closeFile(in.file);
+        in.file = -1;
     }
-    if (!in.file.is_open()) {
+    if (in.file < 0) {
         return inputFailed("Faili ei saa avada!\n");
     }
 
@@ -318,7 +423,7 @@ int main() {
         readLine(in, line);
         riigid.push_back(std::move(uus));
     }
-    in.file.close();
+    os::closeFile(in.file);
     if (in.failed) {
         return inputFailed("Faili ei saa lugeda!\n");
     }
@@ -347,5 +452,5 @@ int main() {
             return outputFailed();
         }
     }
-    return 0;
+    return finish(0);
 }

@@ -16,6 +16,7 @@ class Host:
     program: str
     emulator: list  # e.g. ["wine"] for a Windows build, else []
     windows: bool  # the program writes its text streams with CR LF
+    sanitized: bool = False  # built with the sanitizers, whose runtimes need a vast address space
 
     def text(self, expected: bytes) -> bytes:
         """What a text stream on this host makes of `expected`."""
@@ -35,6 +36,21 @@ SETUPS = ("file", "directory", "read-error", "stdout-full")
 
 
 def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
+    result = run_once(host, data, setup, env, timeout)
+    # Now and then (one start in a thousand or two, here) Wine cannot lay out
+    # its first thread's memory and gives up with status 1 before the program
+    # has run at all. That start is made again; anything else stands.
+    for _ in range(3):
+        if not (host.emulator and result.status == 1 and WINE_START_FAILED in result.stderr):
+            break
+        result = run_once(host, data, setup, env, timeout)
+    return result
+
+
+WINE_START_FAILED = b"err:virtual:virtual_alloc_first_teb"
+
+
+def run_once(host: Host, data, setup, env, timeout):
     scratch = tempfile.mkdtemp(prefix="tihedus-")
     try:
         workdir = os.path.join(scratch, "a", "b")
@@ -51,7 +67,9 @@ def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
         environment = dict(os.environ)
         environment.pop("PRINTF_EXPONENT_DIGITS", None)
         if host.emulator:
-            environment.setdefault("WINEDEBUG", "-all")  # Wine's own notes are not the program's
+            # Wine's own notes are not the program's; but the one error of its
+            # loader that ends a start before the program runs is let through.
+            environment["WINEDEBUG"] = "-all,err+virtual"
         environment.update(env or {})
         command = host.emulator + [os.path.abspath(host.program)]
         if setup == "stdout-full":
@@ -94,10 +112,11 @@ def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
 
 
 def host_from_args(args) -> Host:
-    return Host(args.program, args.emulator.split() if args.emulator else [], args.windows)
+    return Host(args.program, args.emulator.split() if args.emulator else [], args.windows, args.sanitized)
 
 
 def add_host_args(parser, required=True):
     parser.add_argument("--program", required=required)
     parser.add_argument("--emulator", default="", help="command that runs the program, e.g. wine")
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")
+    parser.add_argument("--sanitized", action="store_true", help="the program is built with the sanitizers")

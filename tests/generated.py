@@ -11,6 +11,7 @@ the comments.
 import argparse
 import os
 import random
+import shutil
 import struct
 import subprocess
 import sys
@@ -56,13 +57,15 @@ def exponent_width(host):
     begins with 0, 1 or 2; anything else, or nothing, leaves three."""
     data = b"<riigid>\n" + record(b"suur", b"5000,0", b"1") + record(b"pisike", b"0,1", b"10000000") + b"</riigid>\n"
     # 5000000 / 1 and 100 / 10000000; the average 5000100 / 10000001 is 0.
+    # A fullwidth two (U+FF12) is no digit: Windows' narrow environment would
+    # best-fit it to '2'. Wine reads the environment as the locale's charset.
     for value, digits in [("2", 2), ("0", 2), ("1", 2), ("19", 2), ("2x", 2),
-                          ("3", 3), ("", 3), ("x2", 3), (" 2", 3), (None, 3)]:
+                          ("3", 3), ("", 3), ("x2", 3), (" 2", 3), (None, 3), ("\uff12", 3)]:
         e = "e+06" if digits == 2 else "e+006"
         small = "e-05" if digits == 2 else "e-005"
         expected = ("5%s\tsuur\n1%s\tpisike\n\nKeskmine tihedus 0\n5%s\tsuur\n1%s\tpisike\n"
                     % (e, small, e, small)).encode()
-        env = {} if value is None else {"PRINTF_EXPONENT_DIGITS": value}
+        env = {} if value is None else {"PRINTF_EXPONENT_DIGITS": value, "LC_ALL": "C.UTF-8"}
         problems = blackbox.check(blackbox.run(host, data, env=env), host.text(expected), 0)
         if problems:
             return "with PRINTF_EXPONENT_DIGITS=%r:\n%s" % (value, problems)
@@ -159,6 +162,59 @@ def streaming(host):
         killer.cancel()
     expected = b"28.8889\tEesti\n\nKeskmine tihedus 207\n22.972\tSaksamaa\n178.111\tEesti\n"
     return blackbox.check(blackbox.Result(rest, proc.stderr.read(), proc.returncode), expected, 0)
+
+
+@case
+def out_of_memory(host):
+    """Memory that runs out (here a name that never ends, read from a pipe under a
+    1 GiB address-space limit) is reported as such, after the lines already
+    written: no abort, no core dump."""
+    if host.windows:
+        print("skipped on Windows: a named pipe at the data file's path and setrlimit are POSIX only")
+        return None
+    if host.sanitized:
+        print("skipped with the sanitizers: their shadow memory does not fit in a 1 GiB address space")
+        return None
+    import resource
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    scratch = tempfile.mkdtemp(prefix="tihedus-")
+    try:
+        return fed_without_end(host, scratch, limit)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def fed_without_end(host, scratch, limit):
+    workdir = os.path.join(scratch, "a", "b")
+    os.makedirs(workdir)
+    fifo = os.path.join(scratch, "EuroopaRiigid.xml")
+    os.mkfifo(fifo)
+    with open(os.path.join(scratch, "stdout"), "w+b") as out, open(os.path.join(scratch, "stderr"), "w+b") as err:
+        proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir, stdout=out,
+                                stderr=err, stdin=subprocess.DEVNULL, preexec_fn=limit)
+        killer = threading.Timer(60, proc.kill)
+        killer.start()
+        try:
+            with open(fifo, "wb") as pipe:
+                pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + record(b"Eesti", b"1,3", b"45")
+                           + b"  <riik>\n    <nimi>")
+                chunk = b"x" * (1 << 20)
+                while proc.poll() is None:
+                    pipe.write(chunk)
+        except BrokenPipeError:
+            pass
+        finally:
+            proc.wait()
+            killer.cancel()
+        out.seek(0)
+        err.seek(0)
+        result = blackbox.Result(out.read(), err.read(), proc.returncode)
+    expected = b"229.972\tSaksamaa\n28.8889\tEesti\n"
+    return blackbox.check(result, expected, 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
 
 
 def listing(values_and_names, keskmine, exponent_digits=3):

@@ -1,0 +1,114 @@
+// A float in the general form with six significant digits, exactly as
+// std::to_chars(first, last, value, std::chars_format::general, 6) writes it
+// (and printf's %g, on the exact value): the library call costs several hundred
+// instructions a value, most of a country's work, so the range that densities
+// and deviations really take is done here in a few dozen.
+#ifndef TIHEDUS_GENERAL6_H
+#define TIHEDUS_GENERAL6_H
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+// Writes at most 16 characters (no NUL) at `out`, returns the end.
+inline char* general6(char* out, float value) {
+    const float magnitude = value < 0 ? -value : value;
+    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
+        // Zeros, infinities, nan and the rare far values: the library.
+        return std::to_chars(out, out + 16, value, std::chars_format::general, 6).ptr;
+    }
+    std::uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    // magnitude = m / 2^k exactly. Every float in range is normal, with
+    // 2^-17 <= magnitude < 2^24, so 0 <= k <= 40.
+    const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+    const int k = 150 - static_cast<int>(bits >> 23);
+
+    // The decimal exponent: magnitude lies in [2^t, 2^(t+1)), so floor(log10)
+    // is floor(t log10 2) or one more. 1233 / 4096 is log10 2 closely enough
+    // for |t| <= 24 (t log10 2 is an integer only at t = 0).
+    const int t = 23 - k;
+    int exponent = t >= 0 ? (t * 1233) >> 12 : -(((-t) * 1233 + 4095) >> 12);
+
+    // q = magnitude * 10^(5 - exponent) rounded to an integer, ties to even,
+    // in exact integer arithmetic: m * 10^11 < 2^61, and 10 * 2^k <= 160 where
+    // the scale is a division (magnitude >= 10^6 means k <= 4).
+    static constexpr std::uint64_t pow10[] = {1,         10,         100,         1000,
+                                              10000,     100000,     1000000,     10000000,
+                                              100000000, 1000000000, 10000000000, 100000000000};
+    std::uint64_t q;
+    std::uint64_t r;
+    std::uint64_t d;
+    for (;;) {
+        const int s = 5 - exponent;
+        if (s >= 0) {
+            const std::uint64_t n = m * pow10[s];
+            d = std::uint64_t{1} << k;
+            q = n >> k;
+            r = n & (d - 1);
+        } else {
+            d = (std::uint64_t{10} << k);
+            q = m / d;
+            r = m % d;
+        }
+        if (q < 1000000) {
+            break;
+        }
+        ++exponent;  // the estimate was one short
+    }
+    if (2 * r > d || (2 * r == d && (q & 1) != 0)) {
+        ++q;
+    }
+    if (q == 1000000) {  // 9.999995 and the like round up to the next power
+        q = 100000;
+        ++exponent;
+    }
+
+    char digits[6];
+    for (int i = 5; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + q % 10);
+        q /= 10;
+    }
+    int n = 6;  // significant digits once trailing zeros go
+    while (digits[n - 1] == '0') {
+        --n;
+    }
+
+    char* p = out;
+    if (value < 0) {
+        *p++ = '-';
+    }
+    if (exponent < -4 || exponent >= 6) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
+            p += n - 1;
+        }
+        const int e = exponent < 0 ? -exponent : exponent;  // below 10 in this range
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        *p++ = '0';
+        *p++ = static_cast<char>('0' + e);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        std::memcpy(p, digits, static_cast<std::size_t>(whole));
+        p += whole;
+        if (n > whole) {
+            *p++ = '.';
+            std::memcpy(p, digits + whole, static_cast<std::size_t>(n - whole));
+            p += n - whole;
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i) {
+            *p++ = '0';
+        }
+        std::memcpy(p, digits, static_cast<std::size_t>(n));
+        p += n;
+    }
+    return p;
+}
+
+#endif
