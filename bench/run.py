@@ -22,7 +22,9 @@ one write per line of the finished report) and beside mawk:
 and last the instructions of one whole run of the sample (callgrind, the whole
 process from its first instruction), user-space instructions per country on the
 100 000 list (the empty list's count subtracted), and how time grows from
-100 000 to 1 000 000 countries. Needs cmake, g++, gcc, mawk and valgrind.
+100 000 to 1 000 000 countries. Each round runs every size once, in a shuffled
+order. Peak memory comes from wait4, which counts the launching Python's image
+too: below a few tens of MiB the column shows that, not the program. Needs cmake, g++, gcc, mawk and valgrind.
 """
 
 import argparse
@@ -149,7 +151,10 @@ def main():
     sample_instructions = instructions(program, sample_dir)
     print("  (floor: one static line; %d pairs)" % args.pairs)
 
-    medians = {}
+    # Every size in every round, in a shuffled order, so that a change in the
+    # machine's speed during the bench falls on all sizes alike and the growth
+    # can be taken round by round.
+    places = {}
     for count in sizes:
         top = os.path.join(scratch, "n%d" % count)
         workdir = os.path.join(top, "a", "b")
@@ -157,19 +162,20 @@ def main():
         data = os.path.join(top, "EuroopaRiigid.xml")
         generate(count, data, rng)
         report = os.path.join(top, "report.txt")
-        rows = []
         timed([program], workdir, report)  # the floor writes this report
-        for _ in range(args.runs):
-            rows.append(paired(order, [([program], report), ([floor, report], os.path.join(top, "floor.txt")),
-                                       (peer + [data], os.path.join(top, "peer.txt"))], workdir))
-        medians[count] = statistics.median(r[0] for r in rows)
-        print_row("%9d" % count, rows, "%9.3f")
         with open(report, "rb") as f:
             lines = f.read().count(b"\n")
         if lines != 2 * count + 2:
             sys.exit("the report of %d countries has %d lines" % (count, lines))
-        if count != 100000:  # kept for callgrind below
-            shutil.rmtree(top)
+        places[count] = (workdir, [([program], report), ([floor, report], os.path.join(top, "floor.txt")),
+                                   (peer + [data], os.path.join(top, "peer.txt"))])
+    rows = {count: [] for count in sizes}
+    for _ in range(args.runs):
+        for count in order.sample(sizes, len(sizes)):
+            workdir, runs = places[count]
+            rows[count].append(paired(order, runs, workdir))
+    for count in sizes:
+        print_row("%9d" % count, rows[count], "%9.3f")
 
     empty_top = os.path.join(scratch, "n0")
     os.makedirs(os.path.join(empty_top, "a", "b"), exist_ok=True)
@@ -180,8 +186,9 @@ def main():
     if full is not None:
         print("instructions per country (callgrind, 100 000 countries): %.0f  (total %d, empty list %d)"
               % ((full - base) / 100000, full, base))
-    if 100000 in medians and 1000000 in medians:
-        print("time for 1 000 000 over time for 100 000: %.2f" % (medians[1000000] / medians[100000]))
+    if 100000 in rows and 1000000 in rows:
+        growth = statistics.median(a[0] / b[0] for a, b in zip(rows[1000000], rows[100000]))
+        print("time for 1 000 000 over time for 100 000 (median of the rounds): %.2f" % growth)
     shutil.rmtree(scratch, ignore_errors=True)
 
 
