@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Checks an installed or unpacked program the way a user meets it: the sample
+data file that came with it laid two folders above a scratch working folder,
+the program run there, and its whole report compared with the one the exact
+model gives for that file.
+
+  installed.py --program P [--emulator wine --windows] --data SAMPLE
+
+Exits 0 when the report is exactly as expected, 1 otherwise."""
+
+import argparse
+import sys
+
+import blackbox
+import model
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    blackbox.add_host_args(parser)
+    parser.add_argument("--data", required=True, help="the sample data file installed with the program")
+    args = parser.parse_args()
+    host = blackbox.host_from_args(args)
+    with open(args.data, "rb") as f:
+        data = f.read()
+    expected, status = model.report(data)
+    problems = blackbox.check(blackbox.run(host, data), host.text(expected), status)
+    if problems:
+        print("%s on %s:\n%s" % (args.program, args.data, problems), end="")
+        return 1
+    print("%s on %s: the report is as expected (%d lines)" % (args.program, args.data, expected.count(b"\n")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
