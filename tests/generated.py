@@ -104,6 +104,31 @@ def random_file(rng: random.Random) -> bytes:
     return data
 
 
+BLOCK = 1 << 16  # the reader's block: a regular file comes in reads of this size
+
+
+@case
+def block_boundaries(host):
+    """Line feeds, CR LF pairs, lone CRs and Ctrl-Z bytes just before, on and just
+    after the reader's block boundaries: the first one, and the second after a
+    name longer than a whole block. The name line has no closing tag, so a CR
+    left in the line would show in the name."""
+    rest = b"    <rahvaarv>1,3</rahvaarv>\n    <pindala>45</pindala>\n  </riik>\n</riigid>\n"
+    for marker in [b"\n", b"\r\n", b"\r", b"\x1a", b"\r\r\n", b"\n\r"]:
+        for boundary, first in [(BLOCK, b""),
+                                (2 * BLOCK, record(b"P" * (BLOCK + 1000), b"82,1", b"357"))]:
+            for delta in range(-3, 4):
+                # The header line's length puts the marker's first byte at boundary + delta.
+                head = b"<riigid>\n" + first + b"  <riik>\n    <nimi>Eesti"
+                pad = boundary + delta - len(head)
+                data = b"<riigid>" + b"x" * pad + head[len(b"<riigid>"):] + marker + rest
+                assert data.rindex(b"Eesti" + marker) + len(b"Eesti") == boundary + delta
+                problems = against_model(host, data)
+                if problems:
+                    return "marker %r at %d%+d:\n%s" % (marker, boundary, delta, problems)
+    return ""
+
+
 @case
 def random_files(host):
     """Seeded random data files agree with the model, byte for byte."""
