@@ -23,8 +23,9 @@ and last the instructions of one whole run of the sample (callgrind, the whole
 process from its first instruction), user-space instructions per country on the
 100 000 list (the empty list's count subtracted), and how time grows from
 100 000 to 1 000 000 countries. Each round runs every size once, in a shuffled
-order. Peak memory comes from wait4, which counts the launching Python's image
-too: below a few tens of MiB the column shows that, not the program. Needs cmake, g++, gcc, mawk and valgrind.
+order. Peak memory comes from wait4, which counts the image of the launching
+Python (about 15 MiB) too: below that the column shows the launcher, not the
+program. Needs cmake, g++, gcc, mawk and valgrind.
 """
 
 import argparse
@@ -68,6 +69,16 @@ def timed(command, cwd, stdout_path):
     if status != 0:
         sys.exit("%s failed with status %d" % (command[0], status))
     return wall, usage.ru_maxrss
+
+
+def count_lines(path):
+    """Read in pieces: this process's own peak memory is what its children's
+    peak memory starts from (see the RSS note above)."""
+    lines = 0
+    with open(path, "rb") as f:
+        for piece in iter(lambda: f.read(1 << 20), b""):
+            lines += piece.count(b"\n")
+    return lines
 
 
 def paired(order, runs, cwd):
@@ -163,8 +174,7 @@ def main():
         generate(count, data, rng)
         report = os.path.join(top, "report.txt")
         timed([program], workdir, report)  # the floor writes this report
-        with open(report, "rb") as f:
-            lines = f.read().count(b"\n")
+        lines = count_lines(report)
         if lines != 2 * count + 2:
             sys.exit("the report of %d countries has %d lines" % (count, lines))
         places[count] = (workdir, [([program], report), ([floor, report], os.path.join(top, "floor.txt")),
