@@ -173,7 +173,7 @@ def main():
         data = os.path.join(top, "EuroopaRiigid.xml")
         generate(count, data, rng)
         report = os.path.join(top, "report.txt")
-        timed([program], workdir, report)  # the floor writes this report
+        timed([program], workdir, report)  # the report the floor writes out again
         lines = count_lines(report)
         if lines != 2 * count + 2:
             sys.exit("the report of %d countries has %d lines" % (count, lines))

@@ -9,8 +9,10 @@ the comments.
 """
 
 import argparse
+import contextlib
 import os
 import random
+import resource
 import shutil
 import struct
 import subprocess
@@ -157,6 +159,32 @@ def division_table(host):
     return against_model(host, data)
 
 
+@contextlib.contextmanager
+def fed_through_pipe(host, stdout, stderr, seconds, preexec_fn=None):
+    """The program started with a named pipe as its data file, for a test to
+    write to as it likes; the run is killed after `seconds` at the most, and
+    waited for, and its folders removed, when the test is done."""
+    scratch = tempfile.mkdtemp(prefix="tihedus-")
+    try:
+        workdir = os.path.join(scratch, "a", "b")
+        os.makedirs(workdir)
+        fifo = os.path.join(scratch, "EuroopaRiigid.xml")
+        os.mkfifo(fifo)
+        proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir, stdout=stdout,
+                                stderr=stderr, stdin=subprocess.DEVNULL, preexec_fn=preexec_fn)
+        killer = threading.Timer(seconds, proc.kill)
+        killer.start()
+        try:
+            yield proc, fifo
+        finally:
+            killer.cancel()
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 @case
 def streaming(host):
     """Each density line is written and flushed as soon as its area line has
@@ -165,16 +193,7 @@ def streaming(host):
     if host.windows:
         print("skipped on Windows: a named pipe at the data file's path is POSIX only")
         return None
-    scratch = tempfile.mkdtemp(prefix="tihedus-")
-    workdir = os.path.join(scratch, "a", "b")
-    os.makedirs(workdir)
-    fifo = os.path.join(scratch, "EuroopaRiigid.xml")
-    os.mkfifo(fifo)
-    proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    killer = threading.Timer(30, proc.kill)
-    killer.start()
-    try:
+    with fed_through_pipe(host, subprocess.PIPE, subprocess.PIPE, 30) as (proc, fifo):
         with open(fifo, "wb", buffering=0) as pipe:
             pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357"))
             first = proc.stdout.readline()
@@ -183,10 +202,9 @@ def streaming(host):
             pipe.write(record(b"Eesti", b"1,3", b"45") + b"</riigid>\n")
         rest = proc.stdout.read()
         proc.wait()
-    finally:
-        killer.cancel()
+        result = blackbox.Result(rest, proc.stderr.read(), proc.returncode)
     expected = b"28.8889\tEesti\n\nKeskmine tihedus 207\n22.972\tSaksamaa\n178.111\tEesti\n"
-    return blackbox.check(blackbox.Result(rest, proc.stderr.read(), proc.returncode), expected, 0)
+    return blackbox.check(result, expected, 0)
 
 
 @case
@@ -200,41 +218,23 @@ def out_of_memory(host):
     if host.sanitized:
         print("skipped with the sanitizers: their shadow memory does not fit in a 1 GiB address space")
         return None
-    import resource
 
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-    scratch = tempfile.mkdtemp(prefix="tihedus-")
-    try:
-        return fed_without_end(host, scratch, limit)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-
-
-def fed_without_end(host, scratch, limit):
-    workdir = os.path.join(scratch, "a", "b")
-    os.makedirs(workdir)
-    fifo = os.path.join(scratch, "EuroopaRiigid.xml")
-    os.mkfifo(fifo)
-    with open(os.path.join(scratch, "stdout"), "w+b") as out, open(os.path.join(scratch, "stderr"), "w+b") as err:
-        proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir, stdout=out,
-                                stderr=err, stdin=subprocess.DEVNULL, preexec_fn=limit)
-        killer = threading.Timer(60, proc.kill)
-        killer.start()
-        try:
-            with open(fifo, "wb") as pipe:
-                pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + record(b"Eesti", b"1,3", b"45")
-                           + b"  <riik>\n    <nimi>")
-                chunk = b"x" * (1 << 20)
-                while proc.poll() is None:
-                    pipe.write(chunk)
-        except BrokenPipeError:
-            pass
-        finally:
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        with fed_through_pipe(host, out, err, 60, limit) as (proc, fifo):
+            try:
+                with open(fifo, "wb") as pipe:
+                    pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357")
+                               + record(b"Eesti", b"1,3", b"45") + b"  <riik>\n    <nimi>")
+                    chunk = b"x" * (1 << 20)
+                    while proc.poll() is None:
+                        pipe.write(chunk)
+            except BrokenPipeError:
+                pass
             proc.wait()
-            killer.cancel()
         out.seek(0)
         err.seek(0)
         result = blackbox.Result(out.read(), err.read(), proc.returncode)
