@@ -6,6 +6,7 @@
 #ifndef TIHEDUS_GENERAL6_H
 #define TIHEDUS_GENERAL6_H
 
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@ inline char* general6(char* out, float value) {
     // 2^-17 <= magnitude < 2^24, so 0 <= k <= 40.
     const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
     const int k = 150 - static_cast<int>(bits >> 23);
+    assert(k >= 0 && k <= 40);
 
     // The decimal exponent: magnitude lies in [2^t, 2^(t+1)), so floor(log10)
     // is floor(t log10 2) or one more. 1233 / 4096 is log10 2 closely enough
@@ -42,11 +44,13 @@ inline char* general6(char* out, float value) {
     for (;;) {
         const int s = 5 - exponent;
         if (s >= 0) {
+            assert(s <= 11 && m < std::uint64_t{1} << 24);  // so n < 2^61
             const std::uint64_t n = m * pow10[s];
             d = std::uint64_t{1} << k;
             q = n >> k;
             r = n & (d - 1);
         } else {
+            assert(s == -1 && k <= 4);
             d = (std::uint64_t{10} << k);
             q = m / d;
             r = m % d;
@@ -64,6 +68,7 @@ inline char* general6(char* out, float value) {
         ++exponent;
     }
 
+    assert(q >= 100000 && q < 1000000);
     char digits[6];
     for (int i = 5; i >= 0; --i) {
         digits[i] = static_cast<char>('0' + q % 10);
@@ -85,7 +90,8 @@ inline char* general6(char* out, float value) {
             std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
             p += n - 1;
         }
-        const int e = exponent < 0 ? -exponent : exponent;  // below 10 in this range
+        const int e = exponent < 0 ? -exponent : exponent;
+        assert(e <= 9);  // e-05 to e+06 in this range
         *p++ = 'e';
         *p++ = exponent < 0 ? '-' : '+';
         *p++ = '0';

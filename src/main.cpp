@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -25,8 +26,18 @@
 #include "general6.h"
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
+#include <windows.h>
+
+#include "utf16.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -66,7 +77,7 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 // own calls. Streams and stdio add a locale, buffers and a flush per line that
 // a program writing whole lines has no use for. On Windows the C runtime's
 // calls stand in; standard output stays a text stream there, so each LF still
-// goes out as CR LF.
+// goes out as CR LF, and a console is written as UTF-16 (below).
 namespace os {
 
 #ifdef _WIN32
@@ -85,6 +96,50 @@ long writeSome(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 bool closeFile(int fd) { return _close(fd) == 0; }
+// The C runtime's descriptors never answer EAGAIN.
+bool waitUntilWritable(int) { return false; }
+
+// A console shows bytes in its own code page (437, 850, 775, ...), which is
+// not the UTF-8 the data files and the program's own messages are written in;
+// it takes UTF-16 whatever its code page. The console's handle, or nullptr
+// when the descriptor is a file or a pipe, which keep their bytes.
+HANDLE consoleOf(int fd) {
+    static HANDLE console[3];
+    static bool known[3];
+    if (fd < 0 || fd > 2) {
+        return nullptr;
+    }
+    if (!known[fd]) {
+        known[fd] = true;
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        DWORD mode;
+        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+            console[fd] = handle;
+        }
+    }
+    return console[fd];
+}
+
+// Valid UTF-8 as UTF-16, each LF as CR LF as the text stream would have it, in
+// pieces of 8 KiB, which any console takes in one call.
+bool writeConsole(HANDLE console, const char* data, std::size_t size) {
+    wchar_t piece[4096];
+    const char* const end = data + size;
+    while (data < end) {
+        std::size_t n = utf16::convert(data, end, piece, sizeof piece / sizeof piece[0]);
+        const wchar_t* p = piece;
+        while (n > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, p, static_cast<DWORD>(n), &written, nullptr) ||
+                written == 0) {
+                return false;
+            }
+            p += written;
+            n -= std::min<std::size_t>(written, n);
+        }
+    }
+    return true;
+}
 #else
 constexpr int standardOutput = STDOUT_FILENO;
 constexpr int standardError = STDERR_FILENO;
@@ -97,15 +152,39 @@ bool isDirectory(int fd) {
 long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
 long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
 bool closeFile(int fd) { return close(fd) == 0; }
+
+// A parent may leave the descriptor non-blocking, and a full pipe then answers
+// EAGAIN: that is a reader not keeping up, not a failure, so wait for room.
+bool waitUntilWritable(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    for (;;) {
+        const int ready = poll(&p, 1, -1);
+        if (ready > 0) {
+            return true;  // or an error, which the next write reports
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
 #endif
 
 // All of `size` bytes, or false. A write cut short by a signal or by a pipe's
-// room goes on where it stopped.
+// room goes on where it stopped. A zero-byte answer to a write of more is a
+// failure too: retrying it could spin for ever.
 bool writeAll(int fd, const char* data, std::size_t size) {
+#ifdef _WIN32
+    if (const HANDLE console = consoleOf(fd); console != nullptr && utf16::valid(data, size)) {
+        return writeConsole(console, data, size);
+    }
+#endif
     while (size > 0) {
         const long n = writeSome(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) {
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd)) {
                 continue;
             }
             return false;
@@ -129,10 +208,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 // ends a line (CR LF) goes with the line feed, and a Ctrl-Z byte ends the
 // input.
 constexpr std::size_t blockSize = 1 << 16;
-// Static, so that it costs no fill and only the pages a file reaches.
-char block[blockSize];
 
 struct Input {
+    // Left unfilled: only what a read has put there, [0, end), is ever looked at.
+    char block[blockSize];
     int file = -1;
     std::size_t pos = 0;
     std::size_t end = 0;
@@ -152,32 +231,33 @@ bool refill(Input& in) {
     }
     long n;
     do {
-        n = os::readSome(in.file, block, blockSize);
+        n = os::readSome(in.file, in.block, blockSize);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         in.failed = n < 0;
         in.ended = true;
         return false;
     }
+    assert(static_cast<std::size_t>(n) <= blockSize);
     in.end = static_cast<std::size_t>(n);
-    if (const void* z = std::memchr(block, '\x1A', in.end)) {
-        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - block);
+    if (const void* z = std::memchr(in.block, '\x1A', in.end)) {
+        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - in.block);
         in.ended = true;
     }
     return in.end > 0;
 }
 
-// A line that runs past the end of the block, or the input's last line. The
-// caller has already found no line feed in what is left of the block.
-bool readLongLine(Input& in, std::string_view& line) {
-    in.carry.assign(block + in.pos, in.end - in.pos);
+// The rest of a line whose line feed is not in the block: a line that runs
+// on into the next blocks, or the input's last line, which has none.
+bool readRestOfLine(Input& in, std::string_view& line) {
+    in.carry.assign(in.block + in.pos, in.end - in.pos);
     for (;;) {
         if (!refill(in)) {
             in.good = false;
             line = in.carry;
             return !line.empty();
         }
-        const char* start = block;
+        const char* start = in.block;
         if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end))) {
             const auto length = static_cast<std::size_t>(lf - start);
             in.pos = length + 1;
@@ -196,10 +276,10 @@ inline bool readLine(Input& in, std::string_view& line) {
     if (!in.good) {
         return false;
     }
-    const char* start = block + in.pos;
+    const char* start = in.block + in.pos;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end - in.pos));
     if (lf == nullptr) {
-        if (!readLongLine(in, line)) {
+        if (!readRestOfLine(in, line)) {
             return false;
         }
     } else {
@@ -249,6 +329,19 @@ void addSaturated(std::int64_t& total, std::int64_t value) {
     }
 }
 
+// The number of bits `v` takes, 0 for 0.
+int bitWidth(std::uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
+#else
+    int width = 0;
+    for (; v != 0; v >>= 1) {
+        ++width;
+    }
+    return width;
+#endif
+}
+
 // n / d rounded once to single precision. Dividing in float or double rounds
 // twice and goes wrong for large areas, and long double is not wide enough on
 // every host, so the quotient is found in integers: scaled until it has at
@@ -261,19 +354,25 @@ float quotient(std::int64_t n, std::int32_t d) {
     if (n == 0) {
         return d > 0 ? 0.0f : -0.0f;
     }
-    // |n| < 2^42 and |d| <= 2^31, so nothing below leaves 64 bits.
     std::uint64_t a = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
                             : static_cast<std::uint64_t>(d);
-    // The binary exponent of a / b, give or take one for the rounding of the
-    // estimate: enough to choose the scale.
-    const int shift = std::max(0, 26 - std::ilogb(static_cast<double>(a) / static_cast<double>(b)));
+    // A population is below 2^42 (1000 and 100 times two 32-bit values), an
+    // area at most 2^31 in magnitude.
+    const int wa = bitWidth(a);
+    const int wb = bitWidth(b);
+    assert(wa >= 1 && wa <= 42 && wb >= 1 && wb <= 32);
+    // a / b >= 2^(wa - wb - 1), so a * 2^shift / b >= 2^25: 26 bits at least.
+    const int shift = std::max(0, 26 - (wa - wb));
+    // So a * 2^shift < 2^(wa + shift) <= 2^58: it stays in 64 bits.
+    assert(shift <= 57 && wa + shift <= 58);
     a <<= shift;
     std::uint64_t q = a / b;
+    assert(q >= std::uint64_t{1} << 25 && q < std::uint64_t{1} << 58);
     if (a % b != 0) {
         q |= 1;
     }
-    // shift <= 58, and dividing by a power of two that a float holds is exact.
+    // Dividing by a power of two that a float holds is exact.
     const float scale = static_cast<float>(std::uint64_t{1} << shift);
     const float magnitude = static_cast<float>(static_cast<std::int64_t>(q)) / scale;
     return (n < 0) != (d < 0) ? -magnitude : magnitude;
@@ -304,13 +403,15 @@ bool writeLine(std::string_view text) {
     return os::writeAll(os::standardOutput, text.data(), text.size());
 }
 
-bool writeListing(std::string& out, float value, std::string_view nimi, int exponentDigits) {
+// `longLine` is where a line with a long name is put together, kept from one
+// such line to the next.
+bool writeListing(std::string& longLine, float value, std::string_view nimi, int exponentDigits) {
     // The number takes at most 24 characters; a long name is put together on the heap.
     char text[256];
     char* line = text;
     if (nimi.size() > sizeof text - 32) {
-        out.resize(32 + nimi.size());
-        line = &out[0];
+        longLine.resize(32 + nimi.size());
+        line = &longLine[0];
     }
     std::size_t n = format(value, exponentDigits, line);
     line[n++] = '\t';
@@ -320,12 +421,12 @@ bool writeListing(std::string& out, float value, std::string_view nimi, int expo
     return writeLine({line, n});
 }
 
-void reportOnError(std::string_view message) {
+void writeError(std::string_view message) {
     os::writeAll(os::standardError, message.data(), message.size());
 }
 
 int outputFailed() {
-    reportOnError("V\xC3\xA4ljundit ei saa kirjutada!\n");
+    writeError("V\xC3\xA4ljundit ei saa kirjutada!\n");
     return 1;
 }
 
@@ -349,7 +450,7 @@ int inputFailed(std::string_view message) {
 // Memory runs out only on a crafted file (a line with no end, millions of
 // countries on a small machine); what was written stays written.
 void outOfMemory() {
-    reportOnError("M\xC3\xA4lu ei j\xC3\xA4tku!\n");
+    writeError("M\xC3\xA4lu ei j\xC3\xA4tku!\n");
     std::_Exit(1);
 }
 
@@ -386,7 +487,7 @@ int main() {
     std::int64_t inimesi = 0;
     std::int64_t pind = 0;
     std::string_view line;
-    std::string out;
+    std::string longLine;
     readLine(in, line);
 
     while (in.good) {
@@ -414,7 +515,7 @@ int main() {
         }
         // rahvaarv is a whole number below 2^42, so the conversion is exact.
         uus.tihedus = quotient(static_cast<std::int64_t>(uus.rahvaarv), uus.pindala);
-        if (!writeListing(out, uus.tihedus, uus.nimi, exponentDigits)) {
+        if (!writeListing(longLine, uus.tihedus, uus.nimi, exponentDigits)) {
             return outputFailed();
         }
         addSaturated(inimesi, static_cast<std::int64_t>(uus.rahvaarv));
@@ -423,6 +524,8 @@ int main() {
         readLine(in, line);
         riigid.push_back(std::move(uus));
     }
+    // Nothing was written to the file, and all of it that the report needs has
+    // been read: a failed close cannot take anything from the report.
     os::closeFile(in.file);
     if (in.failed) {
         return inputFailed("Faili ei saa lugeda!\n");
@@ -434,11 +537,13 @@ int main() {
         keskmine = inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
                                                      : static_cast<float>(inimesi / pind);
     }
-    char number[32];
-    out.assign("\nKeskmine tihedus ");
-    out.append(number, format(keskmine, exponentDigits, number));
-    out += '\n';
-    if (!writeLine(out)) {
+    static constexpr char heading[] = "\nKeskmine tihedus ";
+    char summary[64];
+    std::size_t n = sizeof heading - 1;
+    std::memcpy(summary, heading, n);
+    n += format(keskmine, exponentDigits, summary + n);
+    summary[n++] = '\n';
+    if (!writeLine({summary, n})) {
         return outputFailed();
     }
 
@@ -448,7 +553,7 @@ int main() {
             delta = -delta;
         }
         riigid[k].erinevus = delta;
-        if (!writeListing(out, delta, riigid[k].nimi, exponentDigits)) {
+        if (!writeListing(longLine, delta, riigid[k].nimi, exponentDigits)) {
             return outputFailed();
         }
     }

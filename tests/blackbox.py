@@ -2,6 +2,7 @@
 above a scratch working directory, the program started there, its output and
 exit status taken whole."""
 
+import contextlib
 import os
 import shutil
 import subprocess
@@ -50,7 +51,11 @@ def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
 WINE_START_FAILED = b"err:virtual:virtual_alloc_first_teb"
 
 
-def run_once(host: Host, data, setup, env, timeout):
+@contextlib.contextmanager
+def laid_out(host: Host, data, setup="file", env=None):
+    """A scratch folder with the data file two folders above its working folder
+    a/b, and the environment a run there gets: yields (scratch, workdir,
+    environment). The folder is removed afterwards."""
     scratch = tempfile.mkdtemp(prefix="tihedus-")
     try:
         workdir = os.path.join(scratch, "a", "b")
@@ -71,23 +76,31 @@ def run_once(host: Host, data, setup, env, timeout):
             # loader that ends a start before the program runs is let through.
             environment["WINEDEBUG"] = "-all,err+virtual"
         environment.update(env or {})
-        command = host.emulator + [os.path.abspath(host.program)]
+        yield scratch, workdir, environment
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def command(host: Host, args=()):
+    return host.emulator + [os.path.abspath(host.program)] + list(args)
+
+
+def run_once(host: Host, data, setup, env, timeout):
+    with laid_out(host, data, setup, env) as (scratch, workdir, environment):
         if setup == "stdout-full":
             with open("/dev/full", "wb") as full:
-                proc = subprocess.run(command, cwd=workdir, env=environment, stdout=full,
+                proc = subprocess.run(command(host), cwd=workdir, env=environment, stdout=full,
                                       stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=timeout)
             return Result(b"", proc.stderr, proc.returncode)
         # Into files rather than pipes: a pipe would make every flushed line a
         # round trip through this process.
         with open(os.path.join(scratch, "stdout"), "w+b") as out, \
                 open(os.path.join(scratch, "stderr"), "w+b") as err:
-            proc = subprocess.run(command, cwd=workdir, env=environment, stdout=out, stderr=err,
+            proc = subprocess.run(command(host), cwd=workdir, env=environment, stdout=out, stderr=err,
                                   stdin=subprocess.DEVNULL, timeout=timeout)
             out.seek(0)
             err.seek(0)
             return Result(out.read(), err.read(), proc.returncode)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def describe_difference(name, expected: bytes, actual: bytes, limit=400):

@@ -14,11 +14,13 @@ import os
 import random
 import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 import blackbox
 import model
@@ -46,8 +48,7 @@ def against_model(host, data, env=None, exponent_digits=3):
 @case
 def sample_data(host):
     """The bundled sample file gives the report the model gives for it."""
-    with open(os.path.join(HERE, "..", "EuroopaRiigid.xml"), "rb") as f:
-        data = f.read()
+    data = sample()
     expected, _ = model.report(data)
     assert expected.count(b"\n") == 2 * 45 + 2, "the sample lists 45 countries"
     return against_model(host, data)
@@ -164,13 +165,10 @@ def fed_through_pipe(host, stdout, stderr, seconds, preexec_fn=None):
     """The program started with a named pipe as its data file, for a test to
     write to as it likes; the run is killed after `seconds` at the most, and
     waited for, and its folders removed, when the test is done."""
-    scratch = tempfile.mkdtemp(prefix="tihedus-")
-    try:
-        workdir = os.path.join(scratch, "a", "b")
-        os.makedirs(workdir)
+    with blackbox.laid_out(host, None) as (scratch, workdir, environment):
         fifo = os.path.join(scratch, "EuroopaRiigid.xml")
         os.mkfifo(fifo)
-        proc = subprocess.Popen(host.emulator + [os.path.abspath(host.program)], cwd=workdir, stdout=stdout,
+        proc = subprocess.Popen(blackbox.command(host), cwd=workdir, env=environment, stdout=stdout,
                                 stderr=stderr, stdin=subprocess.DEVNULL, preexec_fn=preexec_fn)
         killer = threading.Timer(seconds, proc.kill)
         killer.start()
@@ -181,8 +179,6 @@ def fed_through_pipe(host, stdout, stderr, seconds, preexec_fn=None):
             if proc.poll() is None:
                 proc.kill()
             proc.wait()
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 @case
@@ -240,6 +236,123 @@ def out_of_memory(host):
         result = blackbox.Result(out.read(), err.read(), proc.returncode)
     expected = b"229.972\tSaksamaa\n28.8889\tEesti\n"
     return blackbox.check(result, expected, 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
+
+
+def sample():
+    with open(os.path.join(HERE, "..", "EuroopaRiigid.xml"), "rb") as f:
+        return f.read()
+
+
+@case
+def non_blocking_output(host):
+    """A standard output that the parent left non-blocking, a pipe whose reader
+    is slower than the program: the whole report arrives, with status 0."""
+    if host.windows:
+        print("skipped on Windows: the C runtime has no non-blocking descriptors")
+        return None
+    rng = random.Random(9)
+    data = b"<riigid>\n" + b"".join(
+        record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
+        for i in range(10000)) + b"</riigid>\n"
+    expected, status = model.report(data)
+    assert len(expected) > 4 * 65536, "more than a pipe holds"
+    with blackbox.laid_out(host, data) as (scratch, workdir, environment):
+        r, w = os.pipe()
+        os.set_blocking(w, False)
+        with tempfile.TemporaryFile() as err:
+            proc = subprocess.Popen(blackbox.command(host), cwd=workdir, env=environment, stdout=w,
+                                    stderr=err, stdin=subprocess.DEVNULL)
+            os.close(w)
+            time.sleep(0.2)  # the pipe fills, and the program meets EAGAIN
+            chunks = []
+            while True:
+                chunk = os.read(r, 4096)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+                time.sleep(0.001)
+            os.close(r)
+            proc.wait(timeout=60)
+            err.seek(0)
+            result = blackbox.Result(b"".join(chunks), err.read(), proc.returncode)
+    return blackbox.check(result, expected, status)
+
+
+@case
+def output_refused(host):
+    """Standard output that stops taking the report part way: a pipe whose
+    reader has gone, and a file past the process's file-size limit. Left to
+    their signals, SIGPIPE and SIGXFSZ end the program as they end other tools;
+    with the signal ignored the write fails and the program says so, status 1,
+    keeping what was written."""
+    if host.windows:
+        print("skipped on Windows: there is no SIGPIPE or SIGXFSZ")
+        return None
+    data = sample()
+    report, _ = model.report(data)
+    message = "V\u00e4ljundit ei saa kirjutada!\n".encode()
+    limit = 1000
+    assert len(report) > limit
+    for what, signum, ignored, stdout, status, stderr in [
+            ("no reader", signal.SIGPIPE, False, b"", -signal.SIGPIPE, b""),
+            ("no reader", signal.SIGPIPE, True, b"", 1, message),
+            ("file-size limit", signal.SIGXFSZ, False, report[:limit], -signal.SIGXFSZ, b""),
+            ("file-size limit", signal.SIGXFSZ, True, report[:limit], 1, message)]:
+
+        def prepare():
+            if ignored:
+                signal.signal(signum, signal.SIG_IGN)
+            if signum == signal.SIGXFSZ:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        with blackbox.laid_out(host, data) as (scratch, workdir, environment), \
+                tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            if signum == signal.SIGPIPE:
+                r, w = os.pipe()
+                os.close(r)
+                target = w
+            else:
+                target = out.fileno()
+            proc = subprocess.run(blackbox.command(host), cwd=workdir, env=environment, stdout=target,
+                                  stderr=err, stdin=subprocess.DEVNULL, preexec_fn=prepare, timeout=60)
+            if signum == signal.SIGPIPE:
+                os.close(w)
+            out.seek(0)
+            err.seek(0)
+            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+        problems = blackbox.check(result, stdout, status, stderr)
+        if problems:
+            return "%s, %s %s:\n%s" % (what, signum.name, "ignored" if ignored else "left as it is", problems)
+    return ""
+
+
+@case
+def windows_console(host):
+    """Written to a console, the report is text whatever the console's code
+    page: run in a pseudo-terminal (Wine makes it the program's console), the
+    names reach the terminal as UTF-8, and a name that is not UTF-8 (Latin-1
+    here) goes out as its bytes without failing."""
+    if not host.windows:
+        print("skipped: only a Windows program writes to a console of its own")
+        return None
+    if not host.emulator or shutil.which("script") is None:
+        print("skipped: needs Wine and script(1) to give the program a console")
+        return None
+    data = sample().replace(b"</riigid>", record(b"Ladina-1 \xfc", b"1,3", b"9").rstrip(b"\n") + b"\n</riigid>")
+    with blackbox.laid_out(host, data, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}) as (scratch, workdir, env):
+        shown = subprocess.run(["script", "-qec", " ".join(blackbox.command(host)), "/dev/null"], cwd=workdir,
+                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=120)
+    if shown.returncode != 0:
+        return "status %d in a console; the terminal showed:\n%r" % (shown.returncode, shown.stdout[-400:])
+    # 1300 / 9 = 144.444; its name's bytes are the console code page's to show.
+    for name in ["K\u00fcpros", "\u0160veits", "P\u00f5hja-Makedoonia", "Keskmine tihedus"]:
+        if shown.stdout.count(name.encode()) != (1 if name.startswith("Keskmine") else 2):
+            return "%r is not shown as UTF-8 in each listing; the terminal showed:\n%r" % (name, shown.stdout[:600])
+    if shown.stdout.count(b"144.444") != 1 or shown.stdout.count(b"Ladina-1 ") != 2:
+        return "the Latin-1 name's line is missing; the terminal showed:\n%r" % shown.stdout[-600:]
+    return ""
 
 
 def listing(values_and_names, keskmine, exponent_digits=3):
