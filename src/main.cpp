@@ -1,5 +1,6 @@
-// tihedus: the population density of the countries in ../../EuroopaRiigid.xml,
-// their average density and each country's deviation from it.
+// tihedus: the population density of the countries in ../../EuroopaRiigid.xml
+// (or in the file named on the command line), their average density and each
+// country's deviation from it.
 //
 // The data file is line oriented: a header line, then five lines per country
 // (opening line, name, population, area, closing line), then a line whose second
@@ -61,10 +62,17 @@ std::string_view parse(std::string_view line) {
 
 namespace {
 
+// Windows hands a program its arguments as UTF-16; their narrow form is in the
+// ANSI code page, which cannot spell every file name. So they are taken wide
+// there (wmain), and a file is opened by its wide name.
 #ifdef _WIN32
-const char* const andmefail = "..\\..\\EuroopaRiigid.xml";
+using Arg = wchar_t;
+const Arg* const andmefail = L"..\\..\\EuroopaRiigid.xml";
+#define ANDMEFAIL "..\\..\\EuroopaRiigid.xml"
 #else
-const char* const andmefail = "../../EuroopaRiigid.xml";
+using Arg = char;
+const Arg* const andmefail = "../../EuroopaRiigid.xml";
+#define ANDMEFAIL "../../EuroopaRiigid.xml"
 #endif
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
@@ -84,7 +92,15 @@ namespace os {
 constexpr int standardOutput = 1;
 constexpr int standardError = 2;
 
-int openForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+constexpr int standardInput = 0;
+
+int openForReading(const wchar_t* path) { return _wopen(path, _O_RDONLY | _O_BINARY); }
+// The data file's line rules are the program's own, so standard input is read
+// as bytes too, not through the C runtime's text mode.
+int standardInputForReading() {
+    _setmode(standardInput, _O_BINARY);
+    return standardInput;
+}
 bool isDirectory(int fd) {
     struct _stat64 st;
     return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
@@ -145,6 +161,7 @@ constexpr int standardOutput = STDOUT_FILENO;
 constexpr int standardError = STDERR_FILENO;
 
 int openForReading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+int standardInputForReading() { return STDIN_FILENO; }
 bool isDirectory(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -454,6 +471,91 @@ void outOfMemory() {
     std::_Exit(1);
 }
 
+const char usageLine[] = "Kasutamine: tihedus [V\xC3\x95TI]... [FAIL]\n";
+
+const char helpText[] =
+    "Tr\xC3\xBCkib FAILis loetletud riikide rahvastikutiheduse, k\xC3\xB5igi riikide keskmise\n"
+    "tiheduse ja iga riigi erinevuse sellest keskmisest.\n"
+    "\n"
+    "Ilma FAILita loeb tihedus faili " ANDMEFAIL
+    ", mis on kaks kausta\n"
+    "t\xC3\xB6\xC3\xB6kaustast \xC3\xBClalpool. Kui FAIL on -, loeb ta standardsisendit.\n"
+    "\n"
+    "  -h, --help     n\xC3\xA4itab seda abi ja l\xC3\xB5petab\n"
+    "  -V, --version  n\xC3\xA4itab versiooni ja l\xC3\xB5petab\n"
+    "  --             l\xC3\xB5petab v\xC3\xB5tmed: j\xC3\xA4rgmine argument on FAIL, ka kui see\n"
+    "                 algab m\xC3\xA4rgiga -\n"
+    "\n"
+    "T\xC3\xA4psemalt: man tihedus\n";
+
+// What the command line asks for.
+struct Command {
+    enum Action { report, help, version, usageError } action = report;
+    const Arg* file = andmefail;  // nullptr: standard input
+    std::string error;            // for usageError, without the program's name
+};
+
+bool is(const Arg* arg, const char* ascii) {
+    for (; *ascii != '\0'; ++arg, ++ascii) {
+        if (*arg != static_cast<Arg>(*ascii)) {
+            return false;
+        }
+    }
+    return *arg == 0;
+}
+
+// An argument as UTF-8, to be named in a message.
+std::string text(const Arg* arg) {
+#ifdef _WIN32
+    std::string utf8;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, arg, -1, nullptr, 0, nullptr, nullptr);
+    if (size > 1) {
+        utf8.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, arg, -1, &utf8[0], size, nullptr, nullptr);
+        utf8.pop_back();  // the terminating NUL
+    }
+    return utf8;
+#else
+    return arg;
+#endif
+}
+
+// tihedus [-h | --help | -V | --version] [--] [FILE]. Options are taken in
+// order wherever they stand, until "--"; the first that ends the program (an
+// unknown one, --help, --version) decides.
+Command parseCommand(int argc, Arg** argv) {
+    Command command;
+    bool options = true;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const Arg* arg = argv[i];
+        if (options && arg[0] == '-' && arg[1] != 0) {
+            if (is(arg, "--")) {
+                options = false;
+            } else if (is(arg, "-h") || is(arg, "--help")) {
+                command.action = Command::help;
+                return command;
+            } else if (is(arg, "-V") || is(arg, "--version")) {
+                command.action = Command::version;
+                return command;
+            } else {
+                command.action = Command::usageError;
+                command.error = "tundmatu v\xC3\xB5ti: " + text(arg);
+                return command;
+            }
+            continue;
+        }
+        if (++files == 2) {
+            command.error = "liiga palju faile: " + text(arg);
+        }
+        command.file = is(arg, "-") ? nullptr : arg;
+    }
+    if (files > 1) {
+        command.action = Command::usageError;
+    }
+    return command;
+}
+
 // Whether PRINTF_EXPONENT_DIGITS asks for two exponent digits. Windows' narrow
 // environment is the wide one converted to the ANSI code page with best-fit
 // substitution (a fullwidth two becomes '2'), so it is read wide there.
@@ -469,12 +571,35 @@ bool twoExponentDigits() {
 
 }  // namespace
 
-int main() {
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
     std::set_new_handler(outOfMemory);
+    const Command command = parseCommand(argc, argv);
+    switch (command.action) {
+        case Command::report:
+            break;
+        case Command::help:
+            if (!writeLine(usageLine) || !writeLine(helpText)) {
+                return outputFailed();
+            }
+            return finish(0);
+        case Command::version:
+            if (!writeLine("tihedus " TIHEDUS_VERSION "\n")) {
+                return outputFailed();
+            }
+            return finish(0);
+        case Command::usageError:
+            writeError("tihedus: " + command.error + "\n" + usageLine);
+            return 2;
+    }
     const int exponentDigits = twoExponentDigits() ? 2 : 3;
 
     Input in;
-    in.file = os::openForReading(andmefail);
+    in.file =
+        command.file == nullptr ? os::standardInputForReading() : os::openForReading(command.file);
     // A directory opens like a file on some hosts, but it is no data file.
     if (in.file >= 0 && os::isDirectory(in.file)) {
         os::closeFile(in.file);

@@ -18,6 +18,7 @@ class Host:
     emulator: list  # e.g. ["wine"] for a Windows build, else []
     windows: bool  # the program writes its text streams with CR LF
     sanitized: bool = False  # built with the sanitizers, whose runtimes need a vast address space
+    version: str = ""  # the version the program was built as
 
     def text(self, expected: bytes) -> bytes:
         """What a text stream on this host makes of `expected`."""
@@ -125,7 +126,8 @@ def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
 
 
 def host_from_args(args) -> Host:
-    return Host(args.program, args.emulator.split() if args.emulator else [], args.windows, args.sanitized)
+    return Host(args.program, args.emulator.split() if args.emulator else [], args.windows, args.sanitized,
+                args.project_version)
 
 
 def add_host_args(parser, required=True):
@@ -133,3 +135,4 @@ def add_host_args(parser, required=True):
     parser.add_argument("--emulator", default="", help="command that runs the program, e.g. wine")
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="the program is built with the sanitizers")
+    parser.add_argument("--project-version", default="", help="the version the program was built as")

@@ -355,6 +355,110 @@ def windows_console(host):
     return ""
 
 
+USAGE = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\n".encode()
+
+
+@case
+def command_line(host):
+    """A FILE named on the command line is reported instead of the fixed path,
+    byte for byte as that path would give it; "-" is standard input; --help and
+    --version answer on standard output; anything else the program does not
+    know is a usage error (status 2) on standard error that reads no file. A
+    decoy data file lies at the fixed path wherever a FILE is named, so that
+    reading the wrong one shows."""
+    data = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n"
+    decoy = b"<riigid>\n" + record(b"Vale", b"1,0", b"1") + b"</riigid>\n"
+    report, _ = model.report(data)
+    not_opened = "Faili ei saa avada!\n".encode()
+    version = ("tihedus %s\n" % host.version).encode()
+    fixed = "..\\..\\EuroopaRiigid.xml" if host.windows else "../../EuroopaRiigid.xml"
+    # name: (arguments, decoy at the fixed path, how standard input is fed, stdout, stderr, status);
+    # "{abs}" stands for the scratch folder's absolute path. `help` is checked for its parts below.
+    rows = {
+        "relative FILE": (["../../data/minu riigid.xml"], True, None, report, b"", 0),
+        "absolute FILE, nothing at the fixed path": (["{abs}/data/minu riigid.xml"], False, None, report, b"", 0),
+        "- from a file": (["-"], True, "file", report, b"", 0),
+        "- from a pipe": (["-"], True, "pipe", report, b"", 0),
+        "-- before a name that starts with -": (["--", "-riigid.xml"], True, None, report, b"", 0),
+        "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
+        "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
+        "--version": (["--version"], True, None, version, b"", 0),
+        "-V": (["-V"], True, None, version, b"", 0),
+        "--version after FILE": (["../../data/minu riigid.xml", "--version"], True, None, version, b"", 0),
+        "unknown long option": (["--bogus"], True, None, b"",
+                                "tihedus: tundmatu v\u00f5ti: --bogus\n".encode() + USAGE, 2),
+        "unknown short option": (["-x", "../../data/minu riigid.xml"], True, None, b"",
+                                 "tihedus: tundmatu v\u00f5ti: -x\n".encode() + USAGE, 2),
+        "two FILEs": (["../../data/minu riigid.xml", "puudub.xml"], True, None, b"",
+                      b"tihedus: liiga palju faile: puudub.xml\n" + USAGE, 2),
+        "--help": (["--help"], True, None, "help", b"", 0),
+        "-h": (["-h"], True, None, "help", b"", 0),
+    }
+    helps = []
+    for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
+        with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment), \
+                tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            os.mkdir(os.path.join(scratch, "data"))
+            for name in ["minu riigid.xml", "-riigid.xml"]:
+                with open(os.path.join(scratch, "data", name), "wb") as f:
+                    f.write(data)
+            shutil.copy(os.path.join(scratch, "data", "-riigid.xml"), workdir)
+            feed = subprocess.DEVNULL
+            if stdin == "file":
+                feed = open(os.path.join(scratch, "data", "minu riigid.xml"), "rb")
+            elif stdin == "pipe":
+                feed = subprocess.PIPE
+            proc = subprocess.Popen(blackbox.command(host, [a.replace("{abs}", scratch) for a in args]), cwd=workdir,
+                                    env=environment, stdin=feed, stdout=out, stderr=err)
+            if stdin == "pipe":
+                proc.stdin.write(data)
+                proc.stdin.close()
+            elif stdin == "file":
+                feed.close()
+            proc.wait(timeout=60)
+            out.seek(0)
+            err.seek(0)
+            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+        if stdout == "help":
+            helps.append(result.stdout)
+            shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
+            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"man tihedus"]
+            missing = [p for p in parts if p not in shown]
+            if missing or not shown.startswith(USAGE) or result.status != 0 or result.stderr:
+                return "%s: status %d, stderr %r, lacks %r in:\n%r" % (what, result.status, result.stderr,
+                                                                     missing, result.stdout)
+            continue
+        problems = blackbox.check(result, host.text(stdout), status, host.text(stderr))
+        if problems:
+            return "%s, %r:\n%s" % (what, args, problems)
+    if helps[0] != helps[1]:
+        return "-h and --help differ"
+    return ""
+
+
+@case
+def wide_file_name(host):
+    """A FILE whose name lies outside Windows' ANSI code page (Greek here) is
+    read by its own name: on Windows the program takes its arguments as UTF-16."""
+    name = "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.xml"  # Ελλάδα.xml
+    data = b"<riigid>\n" + record("Kreeka".encode(), b"10,4", b"132") + b"</riigid>\n"
+    expected, status = model.report(data)
+    with blackbox.laid_out(host, None, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}) as (scratch, workdir, env):
+        try:
+            with open(os.path.join(workdir, name), "wb") as f:
+                f.write(data)
+        except (OSError, UnicodeEncodeError) as e:
+            print("skipped: this file system cannot hold the name %r (%s)" % (name, e))
+            return None
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = subprocess.run(blackbox.command(host, [name]), cwd=workdir, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=err, timeout=60)
+            out.seek(0)
+            err.seek(0)
+            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+    return blackbox.check(result, host.text(expected), status)
+
+
 def listing(values_and_names, keskmine, exponent_digits=3):
     """The whole expected report for (tihedus, nimi) pairs and their average."""
     density, deviation = {}, {}  # by the value's bits: repeated values are worked out once
