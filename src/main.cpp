@@ -226,6 +226,14 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 // input.
 constexpr std::size_t blockSize = 1 << 16;
 
+// Called for every line: a call per line costs a tenth of a real list's run,
+// and a compiler weighing a long main() may not inline it of its own accord.
+#if defined(__GNUC__) || defined(__clang__)
+#define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
+#else
+#define TIHEDUS_HOT_PATH inline
+#endif
+
 struct Input {
     // Left unfilled: only what a read has put there, [0, end), is ever looked at.
     char block[blockSize];
@@ -289,7 +297,7 @@ bool readRestOfLine(Input& in, std::string_view& line) {
 // next line feed or the end of the input; once it is not, `line` is left as it
 // was. False when nothing at all was left to read. `line` stays valid until the
 // next read.
-inline bool readLine(Input& in, std::string_view& line) {
+TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
     if (!in.good) {
         return false;
     }
