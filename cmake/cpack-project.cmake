@@ -1,7 +1,68 @@
 # Read by cpack before each package is made (CPACK_PROJECT_CONFIG_FILE).
+
 # The .deb and the tarball hold the files as the package installs them, under
 # /usr; the manual page (cmake/install-page.cmake) names them there, not in the
 # scratch folder a package is staged in.
 if(CPACK_GENERATOR STREQUAL "DEB" OR CPACK_GENERATOR STREQUAL "TGZ")
   set(ENV{TIHEDUS_PACKAGE_PREFIX} /usr)
+endif()
+
+# Every time stamp in a package is this one, so that two builds of one source
+# make the same bytes and anyone can check a package against its source: the
+# builder's SOURCE_DATE_EPOCH, else the last commit's time in a git checkout,
+# else the release date.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch ${CPACK_TIHEDUS_RELEASE_EPOCH})
+  if(CPACK_TIHEDUS_GIT)
+    # Only this project's own history: a source tree unpacked inside some other
+    # checkout is no checkout of its own.
+    execute_process(COMMAND ${CPACK_TIHEDUS_GIT} -C ${CPACK_TIHEDUS_SOURCE_DIR} rev-parse --show-toplevel
+                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed)
+      file(REAL_PATH "${top}" top)
+      file(REAL_PATH "${CPACK_TIHEDUS_SOURCE_DIR}" source)
+    endif()
+    if(NOT failed AND top STREQUAL source)
+      execute_process(COMMAND ${CPACK_TIHEDUS_GIT} -C ${CPACK_TIHEDUS_SOURCE_DIR} log -1 --format=%ct
+                      OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+      if(NOT failed AND time MATCHES "^[0-9]+$")
+        set(epoch ${time})
+      endif()
+    endif()
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+
+# A static program carries code from the C and C++ libraries it was linked
+# with, so the .deb names their source packages and versions in Built-Using
+# (Debian policy 7.8): found from the libraries this compiler links.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TIHEDUS_STATIC AND CPACK_TIHEDUS_DPKG AND CPACK_TIHEDUS_DPKG_QUERY)
+  set(sources "")
+  foreach(library libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CPACK_TIHEDUS_CXX} -print-file-name=${library}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}")
+      continue()  # not a library this compiler has
+    endif()
+    file(REAL_PATH "${path}" path)
+    execute_process(COMMAND ${CPACK_TIHEDUS_DPKG} -S ${path}
+                    OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+    string(REGEX REPLACE ":.*" "" owner "${owner}")
+    if(failed OR owner STREQUAL "")
+      message(WARNING "no package owns ${path}: Built-Using leaves it out")
+      continue()
+    endif()
+    execute_process(COMMAND ${CPACK_TIHEDUS_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" ${owner}
+                    OUTPUT_VARIABLE source OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND sources "${source}")
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
+  list(SORT sources)
+  list(JOIN sources ", " built_using)
+  if(built_using)
+    # CPack has no Built-Using of its own. It writes each field's value as it
+    # is given, so the field rides on the Source field's line; the package is
+    # its own source, which is what that field says. CI checks the result.
+    set(CPACK_DEBIAN_PACKAGE_SOURCE "${CPACK_PACKAGE_NAME}\nBuilt-Using: ${built_using}")
+  endif()
 endif()
