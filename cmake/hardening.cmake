@@ -42,27 +42,16 @@ unset(CMAKE_REQUIRED_FLAGS)
 # Bounds checks in the standard library's containers and string views.
 list(APPEND tihedus_hardening_compile -D_GLIBCXX_ASSERTIONS)
 
-set(flags -fstack-protector-strong)
+set(code_flags -fstack-protector-strong)
 # Windows probes every page of a large stack frame already (___chkstk_ms), and
 # GCC for MinGW fails on a 64 KiB frame with stack-clash protection; nor does
 # Windows use the ELF note that -fcf-protection's branch targets are for.
 if(NOT WIN32)
-  list(APPEND flags -fstack-clash-protection)
+  list(APPEND code_flags -fstack-clash-protection)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
-    list(APPEND flags -fcf-protection)
+    list(APPEND code_flags -fcf-protection)
   endif()
 endif()
-foreach(flag IN LISTS flags)
-  string(MAKE_C_IDENTIFIER "TIHEDUS_HAS${flag}" variable)
-  tihedus_check_options(${variable} "${flag}" "")
-  if(${variable})
-    list(APPEND tihedus_hardening_compile ${flag})
-    # At the link too, where the driver adds what the flag needs (libssp for
-    # MinGW's stack protector), as it did in the check.
-    list(APPEND tihedus_hardening_link ${flag})
-  endif()
-endforeach()
-
 if(WIN32)
   # ASLR with high entropy and DEP, set in the PE header.
   set(link_flags -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
@@ -70,10 +59,20 @@ elseif(NOT APPLE)
   # Read-only relocations bound at start-up, and no executable stack.
   set(link_flags -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 endif()
-foreach(flag IN LISTS link_flags)
-  string(MAKE_C_IDENTIFIER "TIHEDUS_LINKS${flag}" variable)
-  tihedus_check_options(${variable} "" "${flag}")
+# A code flag goes to the compile and to the link, where the driver adds what
+# it needs (libssp for MinGW's stack protector), as it did in the check; a
+# linker flag to the link alone.
+foreach(flag IN LISTS code_flags link_flags)
+  string(MAKE_C_IDENTIFIER "TIHEDUS_TAKES${flag}" variable)
+  if(flag MATCHES "^-Wl,")
+    tihedus_check_options(${variable} "" "${flag}")
+  else()
+    tihedus_check_options(${variable} "${flag}" "")
+  endif()
   if(${variable})
+    if(NOT flag MATCHES "^-Wl,")
+      list(APPEND tihedus_hardening_compile ${flag})
+    endif()
     list(APPEND tihedus_hardening_link ${flag})
   endif()
 endforeach()

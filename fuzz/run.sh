@@ -15,7 +15,7 @@ mkdir -p "$out"
 
 build=$out/build
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=afl-clang-fast++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all -UNDEBUG" \
     -DTIHEDUS_STATIC=OFF >/dev/null  # the sanitizers' runtimes link dynamically
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" --target tihedus >/dev/null
 

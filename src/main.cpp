@@ -67,12 +67,12 @@ namespace {
 // there (wmain), and a file is opened by its wide name.
 #ifdef _WIN32
 using Arg = wchar_t;
-const Arg* const andmefail = L"..\\..\\EuroopaRiigid.xml";
 #define ANDMEFAIL "..\\..\\EuroopaRiigid.xml"
+const Arg* const andmefail = L"" ANDMEFAIL;
 #else
 using Arg = char;
-const Arg* const andmefail = "../../EuroopaRiigid.xml";
 #define ANDMEFAIL "../../EuroopaRiigid.xml"
+const Arg* const andmefail = ANDMEFAIL;
 #endif
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
@@ -91,7 +91,6 @@ namespace os {
 #ifdef _WIN32
 constexpr int standardOutput = 1;
 constexpr int standardError = 2;
-
 constexpr int standardInput = 0;
 
 int openForReading(const wchar_t* path) { return _wopen(path, _O_RDONLY | _O_BINARY); }
