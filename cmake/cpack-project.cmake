@@ -9,8 +9,11 @@ endif()
 
 # Every time stamp in a package is this one, so that two builds of one source
 # make the same bytes and anyone can check a package against its source: the
-# builder's SOURCE_DATE_EPOCH, else the last commit's time in a git checkout,
-# else the release date.
+# builder's SOURCE_DATE_EPOCH (as cpack runs, or as configure ran), else the
+# last commit's time in a git checkout, else the release date.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT CPACK_TIHEDUS_SOURCE_DATE_EPOCH STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TIHEDUS_SOURCE_DATE_EPOCH})
+endif()
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch ${CPACK_TIHEDUS_RELEASE_EPOCH})
   if(CPACK_TIHEDUS_GIT)
