@@ -225,7 +225,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 // input.
 constexpr std::size_t blockSize = 1 << 16;
 
-// Called for every line: a call per line costs a tenth of a real list's run,
+// Called for every line: a call per line costs 5 % of a run of the sample,
 // and a compiler weighing a long main() may not inline it of its own accord.
 #if defined(__GNUC__) || defined(__clang__)
 #define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
