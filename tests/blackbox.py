@@ -37,16 +37,13 @@ class Result:
 SETUPS = ("file", "directory", "read-error", "stdout-full")
 
 
-def run(host: Host, data, setup="file", env=None, timeout=120, stdin=None):
-    result = run_once(host, data, setup, env, timeout)
-    # Now and then (one start in a thousand or two, here) Wine cannot lay out
-    # its first thread's memory and gives up with status 1 before the program
-    # has run at all. That start is made again; anything else stands.
-    for _ in range(3):
-        if not (host.emulator and result.status == 1 and WINE_START_FAILED in result.stderr):
-            break
-        result = run_once(host, data, setup, env, timeout)
-    return result
+def run(host: Host, data, setup="file", env=None, timeout=120):
+    """The program run once in a scratch layout of `data` (see laid_out)."""
+    with laid_out(host, data, setup, env) as (scratch, workdir, environment):
+        if setup == "stdout-full":
+            with open("/dev/full", "wb") as full:
+                return run_there(host, workdir, environment, stdout=full.fileno(), timeout=timeout)
+        return run_there(host, workdir, environment, timeout=timeout)
 
 
 WINE_START_FAILED = b"err:virtual:virtual_alloc_first_teb"
@@ -86,22 +83,44 @@ def command(host: Host, args=()):
     return host.emulator + [os.path.abspath(host.program)] + list(args)
 
 
-def run_once(host: Host, data, setup, env, timeout):
-    with laid_out(host, data, setup, env) as (scratch, workdir, environment):
-        if setup == "stdout-full":
-            with open("/dev/full", "wb") as full:
-                proc = subprocess.run(command(host), cwd=workdir, env=environment, stdout=full,
-                                      stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=timeout)
-            return Result(b"", proc.stderr, proc.returncode)
-        # Into files rather than pipes: a pipe would make every flushed line a
-        # round trip through this process.
-        with open(os.path.join(scratch, "stdout"), "w+b") as out, \
-                open(os.path.join(scratch, "stderr"), "w+b") as err:
-            proc = subprocess.run(command(host), cwd=workdir, env=environment, stdout=out, stderr=err,
-                                  stdin=subprocess.DEVNULL, timeout=timeout)
-            out.seek(0)
-            err.seek(0)
-            return Result(out.read(), err.read(), proc.returncode)
+def run_there(host: Host, workdir, environment, args=(), stdin_path=None, feed=None, stdout=None,
+              preexec_fn=None, timeout=120):
+    """Runs the program in `workdir` with `args`, its standard input the file
+    `stdin_path`, or `feed` written to a pipe, or else empty; its standard
+    output goes to the descriptor `stdout` or is taken whole, as its error
+    stream is. Now and then (one start in a thousand or two, here) Wine cannot
+    lay out its first thread's memory and gives up with status 1 before the
+    program has run at all: that start is made again; anything else stands."""
+    for _ in range(4):
+        result = run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout)
+        if not (host.emulator and result.status == 1 and WINE_START_FAILED in result.stderr):
+            break
+    return result
+
+
+def run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout):
+    # Into files rather than pipes: a pipe would make every flushed line a
+    # round trip through this process.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            open(stdin_path or os.devnull, "rb") as given:
+        proc = subprocess.Popen(command(host, args), cwd=workdir, env=environment,
+                                stdin=subprocess.PIPE if feed is not None else given,
+                                stdout=out if stdout is None else stdout, stderr=err, preexec_fn=preexec_fn)
+        if feed is not None:
+            try:
+                proc.stdin.write(feed)
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass  # the program has ended without reading it all: its status tells
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            raise
+        out.seek(0)
+        err.seek(0)
+        return Result(out.read(), err.read(), proc.returncode)
 
 
 def describe_difference(name, expected: bytes, actual: bytes, limit=400):

@@ -306,21 +306,16 @@ def output_refused(host):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-        with blackbox.laid_out(host, data) as (scratch, workdir, environment), \
-                tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        with blackbox.laid_out(host, data) as (scratch, workdir, environment):
             if signum == signal.SIGPIPE:
                 r, w = os.pipe()
                 os.close(r)
-                target = w
+                try:
+                    result = blackbox.run_there(host, workdir, environment, stdout=w, preexec_fn=prepare, timeout=60)
+                finally:
+                    os.close(w)
             else:
-                target = out.fileno()
-            proc = subprocess.run(blackbox.command(host), cwd=workdir, env=environment, stdout=target,
-                                  stderr=err, stdin=subprocess.DEVNULL, preexec_fn=prepare, timeout=60)
-            if signum == signal.SIGPIPE:
-                os.close(w)
-            out.seek(0)
-            err.seek(0)
-            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+                result = blackbox.run_there(host, workdir, environment, preexec_fn=prepare, timeout=60)
         problems = blackbox.check(result, stdout, status, stderr)
         if problems:
             return "%s, %s %s:\n%s" % (what, signum.name, "ignored" if ignored else "left as it is", problems)
@@ -396,29 +391,16 @@ def command_line(host):
     }
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
-        with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment), \
-                tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment):
             os.mkdir(os.path.join(scratch, "data"))
             for name in ["minu riigid.xml", "-riigid.xml"]:
                 with open(os.path.join(scratch, "data", name), "wb") as f:
                     f.write(data)
             shutil.copy(os.path.join(scratch, "data", "-riigid.xml"), workdir)
-            feed = subprocess.DEVNULL
-            if stdin == "file":
-                feed = open(os.path.join(scratch, "data", "minu riigid.xml"), "rb")
-            elif stdin == "pipe":
-                feed = subprocess.PIPE
-            proc = subprocess.Popen(blackbox.command(host, [a.replace("{abs}", scratch) for a in args]), cwd=workdir,
-                                    env=environment, stdin=feed, stdout=out, stderr=err)
-            if stdin == "pipe":
-                proc.stdin.write(data)
-                proc.stdin.close()
-            elif stdin == "file":
-                feed.close()
-            proc.wait(timeout=60)
-            out.seek(0)
-            err.seek(0)
-            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+            result = blackbox.run_there(
+                host, workdir, environment, [a.replace("{abs}", scratch) for a in args],
+                stdin_path=os.path.join(scratch, "data", "minu riigid.xml") if stdin == "file" else None,
+                feed=data if stdin == "pipe" else None, timeout=60)
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
@@ -450,12 +432,7 @@ def wide_file_name(host):
         except (OSError, UnicodeEncodeError) as e:
             print("skipped: this file system cannot hold the name %r (%s)" % (name, e))
             return None
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.run(blackbox.command(host, [name]), cwd=workdir, env=env, stdin=subprocess.DEVNULL,
-                                  stdout=out, stderr=err, timeout=60)
-            out.seek(0)
-            err.seek(0)
-            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+        result = blackbox.run_there(host, workdir, env, [name], timeout=60)
     return blackbox.check(result, host.text(expected), status)
 
 
