@@ -8,15 +8,24 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
-// Writes at most 16 characters (no NUL) at `out`, returns the end.
+// The most characters general6() writes: "-1.17549e-38" takes 12, and the
+// library is given room for more, which it never takes.
+constexpr std::size_t general6MaxLength = 16;
+
+// Writes at most general6MaxLength characters (no NUL) at `out`, returns the end.
 inline char* general6(char* out, float value) {
     const float magnitude = value < 0 ? -value : value;
     if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
         // Zeros, infinities, nan and the rare far values: the library.
-        return std::to_chars(out, out + 16, value, std::chars_format::general, 6).ptr;
+        const auto result =
+            std::to_chars(out, out + general6MaxLength, value, std::chars_format::general, 6);
+        assert(result.ec == std::errc{});
+        return result.ptr;
     }
     std::uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);

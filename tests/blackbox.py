@@ -10,6 +10,23 @@ import tempfile
 from dataclasses import dataclass
 
 
+# The exit status that tells CTest a case was skipped on this host.
+SKIPPED = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def record(name: bytes, pop: bytes, area: bytes) -> bytes:
+    """One country in the data file's layout."""
+    return b"  <riik>\n    <nimi>%s</nimi>\n    <rahvaarv>%s</rahvaarv>\n    <pindala>%s</pindala>\n  </riik>\n" % (
+        name, pop, area)
+
+
+def sample() -> bytes:
+    """The bundled sample data file."""
+    with open(os.path.join(HERE, "..", "EuroopaRiigid.xml"), "rb") as f:
+        return f.read()
+
+
 @dataclass
 class Host:
     """The program under test and how to start it."""

@@ -11,7 +11,9 @@ the comments.
 import argparse
 import contextlib
 import os
+import pty
 import random
+import select
 import resource
 import shutil
 import signal
@@ -21,23 +23,19 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 
 import blackbox
 import model
 
-SKIPPED = 77
-HERE = os.path.dirname(os.path.abspath(__file__))
+from blackbox import SKIPPED, record, sample
+
 CASES = {}
 
 
 def case(function):
     CASES[function.__name__.replace("_", "-")] = function
     return function
-
-
-def record(name: bytes, pop: bytes, area: bytes) -> bytes:
-    return b"  <riik>\n    <nimi>%s</nimi>\n    <rahvaarv>%s</rahvaarv>\n    <pindala>%s</pindala>\n  </riik>\n" % (
-        name, pop, area)
 
 
 def against_model(host, data, env=None, exponent_digits=3):
@@ -203,6 +201,107 @@ def streaming(host):
     return blackbox.check(result, expected, 0)
 
 
+def read_until(fd, have: bytes, size: int, seconds: float):
+    """Reads from `fd` until `have` is `size` bytes long or more, the output ends
+    or `seconds` pass: returns what it has then."""
+    deadline = time.monotonic() + seconds
+    while len(have) < size:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # a terminal whose other end has closed: EIO
+            chunk = b""
+        if not chunk:
+            break
+        have += chunk
+    return have
+
+
+@case
+def lock_step(host):
+    """Standard input fed one country at a time, the next only once the last
+    one's line has come out: a program that held its lines while it waits for
+    input would never answer, and the case would end within seconds. Standard
+    output a pipe, where lines go out in blocks written before each read, and a
+    terminal, written a line at a time."""
+    countries = [(b"Saksamaa", b"82,1", b"357"), (b"Eesti", b"1,3", b"45"), (b"L\xc3\xa4ti", b"1,9", b"65"),
+                 (b"Soome", b"5,5", b"338"), (b"Andorra", b"0,1", b"0")]
+    records = [record(*c) for c in countries]
+    data = b"<riigid>\n" + b"".join(records) + b"</riigid>\n"
+    expected, _ = model.report(data)
+    density_lines = expected.splitlines(keepends=True)[:len(countries)]
+    for terminal in [False, True]:
+        if terminal and host.windows:
+            continue  # Wine makes a terminal a console, which the windows-console case covers
+        reader, writer = pty.openpty() if terminal else os.pipe()
+        if terminal:
+            tty.setraw(writer)  # the bytes as the program writes them, LF not made CR LF
+        with blackbox.laid_out(host, None) as (scratch, workdir, environment):
+            proc = subprocess.Popen(blackbox.command(host, ["-"]), cwd=workdir, env=environment,
+                                    stdin=subprocess.PIPE, stdout=writer, stderr=subprocess.PIPE)
+            os.close(writer)
+            try:
+                got = b""
+                proc.stdin.write(b"<riigid>\n")
+                for i, lines in enumerate(records):
+                    proc.stdin.write(lines)
+                    proc.stdin.flush()
+                    want = host.text(b"".join(density_lines[:i + 1]))
+                    got = read_until(reader, got, len(want), 5)
+                    if got != want:
+                        return "%s: after country %d's lines, 5 s later, the output is %r, not %r" % (
+                            "terminal" if terminal else "pipe", i + 1, got, want)
+                proc.stdin.write(b"</riigid>\n")
+                proc.stdin.close()
+                got = read_until(reader, got, len(host.text(expected)) + 1, 10)
+                proc.wait(timeout=10)
+                result = blackbox.Result(got, proc.stderr.read(), proc.returncode)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+                os.close(reader)
+        problems = blackbox.check(result, host.text(expected), 0)
+        if problems:
+            return "%s:\n%s" % ("terminal" if terminal else "pipe", problems)
+    return ""
+
+
+@case
+def non_blocking_input(host):
+    """Standard input a pipe that the parent left non-blocking, its writer
+    slower than the program: the program waits for the input, and the whole
+    report comes out, with status 0."""
+    if host.windows:
+        print("skipped on Windows: the C runtime has no non-blocking descriptors")
+        return None
+    data = random_list(300)
+    expected, status = model.report(data)
+    with blackbox.laid_out(host, None) as (scratch, workdir, environment):
+        r, w = os.pipe()
+        os.set_blocking(r, False)
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = subprocess.Popen(blackbox.command(host, ["-"]), cwd=workdir, env=environment, stdin=r,
+                                    stdout=out, stderr=err)
+            os.close(r)
+            try:
+                # In pieces that end mid-line, with pauses in which the program finds the pipe empty.
+                for start in range(0, len(data), 4000):
+                    os.write(w, data[start:start + 4000])
+                    time.sleep(0.02)
+            except BrokenPipeError:
+                pass  # the program has ended early: its output tells
+            finally:
+                os.close(w)
+            proc.wait(timeout=60)
+            out.seek(0)
+            err.seek(0)
+            result = blackbox.Result(out.read(), err.read(), proc.returncode)
+    return blackbox.check(result, expected, status)
+
+
 @case
 def out_of_memory(host):
     """Memory that runs out (here a name that never ends, read from a pipe under a
@@ -238,9 +337,12 @@ def out_of_memory(host):
     return blackbox.check(result, expected, 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
 
 
-def sample():
-    with open(os.path.join(HERE, "..", "EuroopaRiigid.xml"), "rb") as f:
-        return f.read()
+def random_list(count, seed=9):
+    """A well-formed list of `count` countries with random populations and areas."""
+    rng = random.Random(seed)
+    return b"<riigid>\n" + b"".join(
+        record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
+        for i in range(count)) + b"</riigid>\n"
 
 
 @case
@@ -250,10 +352,7 @@ def non_blocking_output(host):
     if host.windows:
         print("skipped on Windows: the C runtime has no non-blocking descriptors")
         return None
-    rng = random.Random(9)
-    data = b"<riigid>\n" + b"".join(
-        record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
-        for i in range(10000)) + b"</riigid>\n"
+    data = random_list(10000)
     expected, status = model.report(data)
     assert len(expected) > 4 * 65536, "more than a pipe holds"
     with blackbox.laid_out(host, data) as (scratch, workdir, environment):
@@ -288,16 +387,20 @@ def output_refused(host):
     if host.windows:
         print("skipped on Windows: there is no SIGPIPE or SIGXFSZ")
         return None
-    data = sample()
-    report, _ = model.report(data)
     message = "V\u00e4ljundit ei saa kirjutada!\n".encode()
-    limit = 1000
-    assert len(report) > limit
-    for what, signum, ignored, stdout, status, stderr in [
-            ("no reader", signal.SIGPIPE, False, b"", -signal.SIGPIPE, b""),
-            ("no reader", signal.SIGPIPE, True, b"", 1, message),
-            ("file-size limit", signal.SIGXFSZ, False, report[:limit], -signal.SIGXFSZ, b""),
-            ("file-size limit", signal.SIGXFSZ, True, report[:limit], 1, message)]:
+    small, large = sample(), random_list(10000)
+    report = {small: model.report(small)[0], large: model.report(large)[0]}
+    # The sample's report is one block; the large one's limit falls inside its
+    # second block, after a whole block has been written.
+    assert len(report[small]) > 1000 and len(report[large]) > 100000
+    for what, data, limit, signum, ignored, status, stderr in [
+            ("no reader", small, None, signal.SIGPIPE, False, -signal.SIGPIPE, b""),
+            ("no reader", small, None, signal.SIGPIPE, True, 1, message),
+            ("file-size limit 1000", small, 1000, signal.SIGXFSZ, False, -signal.SIGXFSZ, b""),
+            ("file-size limit 1000", small, 1000, signal.SIGXFSZ, True, 1, message),
+            ("file-size limit 100000", large, 100000, signal.SIGXFSZ, False, -signal.SIGXFSZ, b""),
+            ("file-size limit 100000", large, 100000, signal.SIGXFSZ, True, 1, message)]:
+        stdout = report[data][:limit] if limit else b""
 
         def prepare():
             if ignored:
@@ -374,6 +477,7 @@ def command_line(host):
         "absolute FILE, nothing at the fixed path": (["{abs}/data/minu riigid.xml"], False, None, report, b"", 0),
         "- from a file": (["-"], True, "file", report, b"", 0),
         "- from a pipe": (["-"], True, "pipe", report, b"", 0),
+        "- with standard input closed": (["-"], True, "closed", not_opened, b"", 1),
         "-- before a name that starts with -": (["--", "-riigid.xml"], True, None, report, b"", 0),
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
@@ -391,6 +495,11 @@ def command_line(host):
     }
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
+        if stdin == "closed" and host.emulator:
+            # Wine opens files of its own as it starts, and the first takes the free
+            # descriptor 0: the program is handed that file as its standard input.
+            print("%s: skipped under an emulator, which takes the closed descriptor for itself" % what)
+            continue
         with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment):
             os.mkdir(os.path.join(scratch, "data"))
             for name in ["minu riigid.xml", "-riigid.xml"]:
@@ -400,7 +509,8 @@ def command_line(host):
             result = blackbox.run_there(
                 host, workdir, environment, [a.replace("{abs}", scratch) for a in args],
                 stdin_path=os.path.join(scratch, "data", "minu riigid.xml") if stdin == "file" else None,
-                feed=data if stdin == "pipe" else None, timeout=60)
+                feed=data if stdin == "pipe" else None,
+                preexec_fn=(lambda: os.close(0)) if stdin == "closed" else None, timeout=60)
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout

@@ -15,8 +15,7 @@ import os
 import sys
 
 import blackbox
-
-SKIPPED = 77
+from blackbox import SKIPPED
 
 
 def read(path, default=None):

@@ -1,0 +1,118 @@
+// The countries kept for the deviation listing: each one's density and name,
+// in file order, packed one after another in blocks that never move.
+#ifndef TIHEDUS_COUNTRIES_H
+#define TIHEDUS_COUNTRIES_H
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// A country as the deviation listing reads it back.
+struct Riik {
+    std::string_view nimi;
+    float tihedus;
+};
+
+// The list of countries. The listing needs a country's density and name and
+// nothing else, and reads them once, in order: so each one is its density (4
+// bytes), its name's length (a byte for a name under 128 bytes) and its name,
+// written on at the end of the last block. A full block is kept where it is and
+// a new one begun, twice as large up to a megabyte, so that no country is ever
+// copied again once it is in, and a short list takes a page or two.
+class Riigid {
+public:
+    // Puts the name of the country being read in place, before the rest of it
+    // is known, and returns it where it now lies (until the next stage()). The
+    // country joins the list only at add(); a country staged and not added is
+    // overwritten by the next.
+    std::string_view stage(std::string_view nimi) {
+        const std::size_t size = sizeof(float) + maxLengthBytes + nimi.size();
+        if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+            startBlock(size);
+        }
+        Block& last = blocks_.back();
+        char* p = last.data.get() + last.used + sizeof(float);
+        for (std::uint64_t n = nimi.size();; n >>= 7) {
+            if (n < 0x80) {
+                *p++ = static_cast<char>(n);
+                break;
+            }
+            *p++ = static_cast<char>(0x80 | (n & 0x7F));
+        }
+        if (!nimi.empty()) {  // memcpy from a null pointer is undefined, even for nothing
+            std::memcpy(p, nimi.data(), nimi.size());
+        }
+        staged_ = static_cast<std::size_t>(p - last.data.get()) + nimi.size();
+        return {p, nimi.size()};
+    }
+
+    // Adds the country staged last, with its density.
+    void add(float tihedus) {
+        Block& last = blocks_.back();
+        assert(staged_ > last.used && staged_ <= last.size);
+        std::memcpy(last.data.get() + last.used, &tihedus, sizeof tihedus);
+        last.used = staged_;
+    }
+
+    // Where next() is in the list.
+    struct Cursor {
+        std::size_t block = 0;
+        std::size_t pos = 0;
+    };
+
+    // The country at `at`, which then moves on to the next; false past the last.
+    bool next(Cursor& at, Riik& riik) const {
+        while (at.block < blocks_.size() && at.pos == blocks_[at.block].used) {
+            ++at.block;
+            at.pos = 0;
+        }
+        if (at.block == blocks_.size()) {
+            return false;
+        }
+        const char* const start = blocks_[at.block].data.get();
+        const char* p = start + at.pos;
+        std::memcpy(&riik.tihedus, p, sizeof riik.tihedus);
+        p += sizeof riik.tihedus;
+        std::size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(*p++);
+            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (byte < 0x80) {
+                break;
+            }
+        }
+        riik.nimi = {p, length};
+        at.pos = static_cast<std::size_t>(p - start) + length;
+        assert(at.pos <= blocks_[at.block].used);
+        return true;
+    }
+
+private:
+    // Seven bits a byte: a 64-bit length takes ten.
+    static constexpr std::size_t maxLengthBytes = 10;
+    static constexpr std::size_t firstBlock = std::size_t{1} << 14;
+    static constexpr std::size_t largestBlock = std::size_t{1} << 20;
+
+    struct Block {
+        std::unique_ptr<char[]> data;  // left unfilled: only [0, used) is read
+        std::size_t size;
+        std::size_t used;
+    };
+
+    void startBlock(std::size_t least) {
+        std::size_t size =
+            blocks_.empty() ? firstBlock : std::min(2 * blocks_.back().size, largestBlock);
+        size = std::max(size, least);
+        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), size, 0});
+    }
+
+    std::vector<Block> blocks_;
+    std::size_t staged_ = 0;  // where the country staged last ends in the last block
+};
+
+#endif

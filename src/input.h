@@ -1,0 +1,119 @@
+// The line reader: the data file read in large blocks and handed out a line at
+// a time, by the line rules the data files were written for.
+#ifndef TIHEDUS_INPUT_H
+#define TIHEDUS_INPUT_H
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "os.h"
+#include "output.h"
+
+// The file is read as bytes and its lines are cut here, the same on every
+// host: a carriage return that ends a line (CR LF) goes with the line feed,
+// and a Ctrl-Z byte ends the input, as in the text mode of the host the data
+// files come from.
+struct Input {
+    Input(int fd, char* block, std::size_t capacity, Output& output)
+        : file(fd), block(block), capacity(capacity), output(output) {}
+
+    int file;
+    // Left unfilled: only what a read has put there, [0, end), is ever looked at.
+    char* block;
+    std::size_t capacity;
+    // Written out before every read, so that a reader of the report never waits
+    // for a country whose lines have come in while the program waits for more.
+    Output& output;
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    std::string carry;        // a line that runs past the end of a block
+    bool linesLeft = true;    // a read may still give a line: no read has met the end or failed
+    bool sourceDone = false;  // the file has nothing more to give: its end, a Ctrl-Z or a failure
+    bool failed = false;      // a read failed: the input did not end, it broke off
+};
+
+// Takes what the file has ready, waiting only when it has nothing, so that a
+// country is reported as soon as its lines exist (the file may be a pipe).
+inline bool refill(Input& in) {
+    in.pos = 0;
+    in.end = 0;
+    if (in.sourceDone) {
+        return false;
+    }
+    // Output that has failed ends the reading too: the report cannot go on,
+    // and its writer says why.
+    if (!in.output.flush()) {
+        in.sourceDone = true;
+        return false;
+    }
+    const long n = os::readAvailable(in.file, in.block, in.capacity);
+    if (n <= 0) {
+        in.failed = n < 0;
+        in.sourceDone = true;
+        return false;
+    }
+    assert(static_cast<std::size_t>(n) <= in.capacity);
+    in.end = static_cast<std::size_t>(n);
+    if (const void* z = std::memchr(in.block, '\x1A', in.end)) {
+        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - in.block);
+        in.sourceDone = true;
+    }
+    return in.end > 0;
+}
+
+// The rest of a line whose line feed is not in the block: a line that runs
+// on into the next blocks, or the input's last line, which has none.
+inline bool readRestOfLine(Input& in, std::string_view& line) {
+    in.carry.assign(in.block + in.pos, in.end - in.pos);
+    for (;;) {
+        if (!refill(in)) {
+            in.linesLeft = false;
+            line = in.carry;
+            return !line.empty();
+        }
+        const char* start = in.block;
+        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end))) {
+            const auto length = static_cast<std::size_t>(lf - start);
+            in.pos = length + 1;
+            line = in.carry.append(start, length);
+            return true;
+        }
+        in.carry.append(start, in.end);
+    }
+}
+
+// Called for every line: a call per line costs 5 % of a run of the sample,
+// and a compiler weighing a long caller may not inline it of its own accord.
+#if defined(__GNUC__) || defined(__clang__)
+#define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
+#else
+#define TIHEDUS_HOT_PATH inline
+#endif
+
+// While lines are left, `line` becomes the text up to the next line feed or
+// the end of the input; once they are not, `line` is left as it was. False
+// when nothing at all was left to read. `line` stays valid until the next read.
+TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
+    if (!in.linesLeft) {
+        return false;
+    }
+    const char* start = in.block + in.pos;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end - in.pos));
+    if (lf == nullptr) {
+        if (!readRestOfLine(in, line)) {
+            return false;
+        }
+    } else {
+        line = {start, static_cast<std::size_t>(lf - start)};
+        in.pos += line.size() + 1;
+    }
+    if (in.linesLeft && !line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return true;
+}
+
+#endif

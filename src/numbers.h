@@ -1,0 +1,134 @@
+// The report's arithmetic and its spelling of a number: the C library's atoi
+// without its overflow, totals that cannot wrap, a density rounded once, and
+// the stream's default float form as the report has always written it.
+#ifndef TIHEDUS_NUMBERS_H
+#define TIHEDUS_NUMBERS_H
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "general6.h"
+
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// The C library's atoi, as the program's first host has it: leading white
+// space, an optional sign, digits; saturated at the 32-bit limits rather than
+// wrapped, however many digits follow.
+inline std::int32_t leadingInt(std::string_view s) {
+    std::size_t i = 0;
+    // The C locale's white space: space, \t, \n, \v, \f and \r.
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) {
+        ++i;
+    }
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        minus = s[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t cap = std::int64_t{1} << 31;
+    std::int64_t value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        value = std::min(cap, value * 10 + (s[i] - '0'));
+    }
+    if (minus) {
+        return static_cast<std::int32_t>(-value);
+    }
+    return static_cast<std::int32_t>(std::min(value, cap - 1));
+}
+
+// Totals are 64-bit so that no real list can overflow them; a crafted one
+// stops at the limit instead of wrapping.
+inline void addSaturated(std::int64_t& total, std::int64_t value) {
+    if (value > 0 && total > int64Max - value) {
+        total = int64Max;
+    } else if (value < 0 && total < int64Min - value) {
+        total = int64Min;
+    } else {
+        total += value;
+    }
+}
+
+// The number of bits `v` takes, 0 for 0.
+inline int bitWidth(std::uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
+#else
+    int width = 0;
+    for (; v != 0; v >>= 1) {
+        ++width;
+    }
+    return width;
+#endif
+}
+
+// n / d rounded once to single precision. Dividing in float or double rounds
+// twice and goes wrong for large areas, and long double is not wide enough on
+// every host, so the quotient is found in integers: scaled until it has at
+// least 26 significant bits, with a sticky bit for any remainder, and rounded
+// by the one conversion to float.
+inline float quotient(std::int64_t n, std::int32_t d) {
+    if (d == 0) {
+        return n == 0 ? notANumber : (n > 0 ? infinity : -infinity);
+    }
+    if (n == 0) {
+        return d > 0 ? 0.0f : -0.0f;
+    }
+    std::uint64_t a = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::uint64_t b = d < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
+                            : static_cast<std::uint64_t>(d);
+    // A population is below 2^42 (1000 and 100 times two 32-bit values), an
+    // area at most 2^31 in magnitude.
+    const int wa = bitWidth(a);
+    const int wb = bitWidth(b);
+    assert(wa >= 1 && wa <= 42 && wb >= 1 && wb <= 32);
+    // a / b >= 2^(wa - wb - 1), so a * 2^shift / b >= 2^25: 26 bits at least.
+    const int shift = std::max(0, 26 - (wa - wb));
+    // So a * 2^shift < 2^(wa + shift) <= 2^58: it stays in 64 bits.
+    assert(shift <= 57 && wa + shift <= 58);
+    a <<= shift;
+    std::uint64_t q = a / b;
+    assert(q >= std::uint64_t{1} << 25 && q < std::uint64_t{1} << 58);
+    if (a % b != 0) {
+        q |= 1;
+    }
+    // Dividing by a power of two that a float holds is exact.
+    const float scale = static_cast<float>(std::uint64_t{1} << shift);
+    const float magnitude = static_cast<float>(static_cast<std::int64_t>(q)) / scale;
+    return (n < 0) != (d < 0) ? -magnitude : magnitude;
+}
+
+// The most characters formatNumber() writes: general6's, and one more digit
+// in a widened exponent.
+constexpr std::size_t maxNumberLength = general6MaxLength + 1;
+
+// The stream's default float form (%g, six significant digits), spelt as the
+// report has always been spelt whatever the host's C library does: the
+// exponent with a sign and at least `exponentDigits` digits, nan unsigned.
+// Writes at most maxNumberLength characters at `out` and returns how many.
+inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return 3;
+    }
+    char* end = general6(out, value);
+    // Every float's decimal exponent has two digits (e-45 to e+38) in this form.
+    if (exponentDigits > 2 && end - out >= 4 && end[-4] == 'e') {
+        std::memmove(end - 1, end - 2, 2);
+        end[-2] = '0';
+        ++end;
+    }
+    const auto length = static_cast<std::size_t>(end - out);
+    assert(length <= maxNumberLength);
+    return length;
+}
+
+#endif

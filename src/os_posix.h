@@ -1,0 +1,80 @@
+// The operating system's calls on a POSIX host: file descriptors, read, write,
+// poll, isatty and the environment as they are. Included by os.h alone.
+#ifndef TIHEDUS_OS_POSIX_H
+#define TIHEDUS_OS_POSIX_H
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+namespace os {
+
+// The arguments and the environment are bytes, as file names are.
+using Arg = char;
+#define TIHEDUS_DATA_FILE "../../EuroopaRiigid.xml"
+constexpr const Arg* defaultDataFile = TIHEDUS_DATA_FILE;
+
+constexpr int standardOutput = STDOUT_FILENO;
+constexpr int standardError = STDERR_FILENO;
+
+inline int openForReading(const Arg* path) { return open(path, O_RDONLY | O_CLOEXEC); }
+
+// Standard input as the data file, or -1 when the program was started with it
+// closed: there is nothing to open then, and nothing to read either.
+inline int standardInputForReading() {
+    return fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF ? -1 : STDIN_FILENO;
+}
+
+inline bool isDirectory(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+inline long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
+inline long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+inline bool closeFile(int fd) { return close(fd) == 0; }
+
+// A person reads a terminal as it comes, so it gets each line as it is made.
+inline bool isInteractive(int fd) { return isatty(fd) == 1; }
+// A terminal takes the report's bytes as they are; only Windows has a console
+// that wants text of its own.
+constexpr bool isConsole(int) { return false; }
+inline bool writeConsole(int, const char*, std::size_t) { return false; }
+
+// A descriptor that a parent left non-blocking answers EAGAIN: for output that
+// is a reader not keeping up, for input a writer not done yet, and neither is a
+// failure, so wait until the descriptor is ready. False when waiting failed;
+// a descriptor that is ready with an error tells its error at the next call.
+inline bool waitUntilReady(int fd, short events) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int ready = poll(&p, 1, -1);
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+inline bool waitUntilWritable(int fd) { return waitUntilReady(fd, POLLOUT); }
+inline bool waitUntilReadable(int fd) { return waitUntilReady(fd, POLLIN); }
+
+// The first byte of an environment variable's value, or -1 when it is not set.
+inline int firstCharOfEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? -1 : static_cast<unsigned char>(value[0]);
+}
+
+// An argument as the text a message names it by.
+inline std::string argumentText(const Arg* arg) { return arg; }
+
+}  // namespace os
+
+#endif

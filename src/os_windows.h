@@ -1,0 +1,149 @@
+// The operating system's calls on Windows: the C runtime's descriptors, wide
+// file names and environment, and the console, which takes UTF-16. Included by
+// os.h alone.
+#ifndef TIHEDUS_OS_WINDOWS_H
+#define TIHEDUS_OS_WINDOWS_H
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "utf16.h"
+
+namespace os {
+
+// Windows hands a program its arguments as UTF-16; their narrow form is in the
+// ANSI code page, which cannot spell every file name. So they are taken wide
+// (wmain), and a file is opened by its wide name.
+using Arg = wchar_t;
+#define TIHEDUS_DATA_FILE "..\\..\\EuroopaRiigid.xml"
+constexpr const Arg* defaultDataFile = L"" TIHEDUS_DATA_FILE;
+
+constexpr int standardOutput = 1;
+constexpr int standardError = 2;
+constexpr int standardInput = 0;
+
+inline int openForReading(const Arg* path) { return _wopen(path, _O_RDONLY | _O_BINARY); }
+
+// The data file's line rules are the program's own, so standard input is read
+// as bytes too, not through the C runtime's text mode. -1 when the program was
+// started without a standard input: the C runtime then has no handle for it,
+// or one that names nothing, whose type cannot be told.
+inline int standardInputForReading() {
+    const std::intptr_t handle = _get_osfhandle(standardInput);
+    if (handle == -1 || handle == -2) {
+        return -1;
+    }
+    SetLastError(NO_ERROR);
+    if (GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_UNKNOWN &&
+        GetLastError() != NO_ERROR) {
+        return -1;
+    }
+    _setmode(standardInput, _O_BINARY);
+    return standardInput;
+}
+
+inline bool isDirectory(int fd) {
+    struct _stat64 st;
+    return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+// Standard output stays a text stream, so each LF goes out as CR LF.
+inline long readSome(int fd, char* buffer, std::size_t size) {
+    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+inline long writeSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+inline bool closeFile(int fd) { return _close(fd) == 0; }
+
+// The C runtime's descriptors never answer EAGAIN.
+inline bool waitUntilWritable(int) { return false; }
+inline bool waitUntilReadable(int) { return false; }
+
+// A console shows bytes in its own code page (437, 850, 775, ...), which is
+// not the UTF-8 the data files and the program's own messages are written in;
+// it takes UTF-16 whatever its code page. The console's handle, or nullptr
+// when the descriptor is a file or a pipe, which keep their bytes. Asking is a
+// round trip to the console host, and it is asked before every line a console
+// is written, so the answer is kept: a descriptor does not change its kind.
+inline HANDLE consoleOf(int fd) {
+    static HANDLE console[3];
+    static bool known[3];
+    if (fd < 0 || fd > 2) {
+        return nullptr;
+    }
+    if (!known[fd]) {
+        known[fd] = true;
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        DWORD mode;
+        if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+            console[fd] = handle;
+        }
+    }
+    return console[fd];
+}
+
+inline bool isConsole(int fd) { return consoleOf(fd) != nullptr; }
+// A person reads a console as it comes, so it gets each line as it is made.
+inline bool isInteractive(int fd) { return isConsole(fd); }
+
+// Valid UTF-8 as UTF-16, each LF as CR LF as the text stream would have it, in
+// pieces of 8 KiB, which any console takes in one call.
+inline bool writeConsole(int fd, const char* data, std::size_t size) {
+    const HANDLE console = consoleOf(fd);
+    wchar_t piece[4096];
+    const char* const end = data + size;
+    while (data < end) {
+        std::size_t n = utf16::convert(data, end, piece, sizeof piece / sizeof piece[0]);
+        const wchar_t* p = piece;
+        while (n > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, p, static_cast<DWORD>(n), &written, nullptr) ||
+                written == 0) {
+                return false;
+            }
+            p += written;
+            n -= std::min<std::size_t>(written, n);
+        }
+    }
+    return true;
+}
+
+// The first unit of an environment variable's value, or -1 when it is not set.
+// Windows' narrow environment is the wide one converted to the ANSI code page
+// with best-fit substitution (a fullwidth two becomes '2'), so it is read wide.
+inline int firstCharOfEnvironment(const char* name) {
+    std::wstring wide(name, name + std::char_traits<char>::length(name));
+    const wchar_t* value = _wgetenv(wide.c_str());
+    return value == nullptr ? -1 : static_cast<int>(value[0]);
+}
+
+// An argument as UTF-8, the text a message names it by.
+inline std::string argumentText(const Arg* arg) {
+    std::string utf8;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, arg, -1, nullptr, 0, nullptr, nullptr);
+    if (size > 1) {
+        utf8.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, arg, -1, &utf8[0], size, nullptr, nullptr);
+        utf8.pop_back();  // the terminating NUL
+    }
+    return utf8;
+}
+
+}  // namespace os
+
+#endif
