@@ -1,4 +1,5 @@
-# The same report in awk, for comparison: each line flushed as it is written.
+# The same report in awk, for comparison: with -v flush=1 each line is flushed
+# as it is written, as a report to a reader who waits for it must be.
 # Numbers are awk's doubles rather than single precision, so the last digit may
 # differ; the work per line is the same.
 function value(line) {
@@ -22,7 +23,7 @@ NR == 1 { next }
         names[n] = name
         density[n] = pop / area
         printf "%g\t%s\n", density[n], name
-        fflush()
+        if (flush) fflush()
         people += pop
         land += area
     }
@@ -30,11 +31,11 @@ NR == 1 { next }
 END {
     mean = int(people / land)
     printf "\nKeskmine tihedus %g\n", mean
-    fflush()
+    if (flush) fflush()
     for (k = 1; k <= n; k++) {
         d = density[k] - mean
         if (d < 0) d = -d
         printf "%g\t%s\n", d, names[k]
-        fflush()
+        if (flush) fflush()
     }
 }

@@ -1,31 +1,40 @@
 #!/usr/bin/env python3
-"""Speed and memory of tihedus where people run it, on the bundled sample (a real
-list: 45 countries), and on generated lists of 10 000, 100 000 and 1 000 000
-countries with random populations and areas, beside a floor and an awk peer.
+"""Speed and memory of tihedus where people run it: on the bundled sample (a
+real list, 45 countries), where starting the process is most of the cost, and
+on generated lists of 10 000 to 1 000 000 countries with random populations and
+areas, beside floors and peers that do the same work or less.
 
-  python3 bench/run.py [--pairs N] [--runs N] [--sizes 10000,100000,1000000]
+  python3 bench/run.py [--pairs N] [--runs N] [--sizes 10000,100000,300000,1000000]
                        [--scratch DIR] [--seed N]
 
-Builds the program (Release, as the README builds it) and the floors into
+Builds the program (Release, as the README builds it) and the others into
 bench/out/, and writes the data files and every output to regular files in
 DIR/tihedus-bench, removed at the end (DIR is /dev/shm by default, where the
 disk's write-back cannot blur the figures, or bench/out/ where there is none).
 
-The first row is the sample, run in --pairs paired runs (default 41) beside a
-static C program that writes one line and exits (bench/oneline.c: the cost of
-starting a process at all) and beside mawk. Then one row per size, in --runs
-paired runs (default 5) beside the least a flushed line costs (bench/floor.cpp:
-one write per line of the finished report) and beside mawk:
-  program, floor, peer   median wall time of the paired runs, in seconds
-  prog/floor, peer/prog  medians of the per-run ratios
-  RSS program, RSS peer  peak resident memory, MiB
-and last the instructions of one whole run of the sample (callgrind, the whole
-process from its first instruction), user-space instructions per country on the
-100 000 list (the empty list's count subtracted), and how time grows from
-100 000 to 1 000 000 countries. Each round runs every size once, in a shuffled
-order. Peak memory comes from wait4, which counts the image of the launching
-Python (about 15 MiB) too: below that the column shows the launcher, not the
-program. Needs cmake, g++, gcc, mawk and valgrind.
+Beside tihedus run, in a shuffled order each round so that none always finds
+the caches another left:
+  one line      a static C program that writes one line (oneline.c): what
+                starting a process costs at all; on the sample only
+  block floor   reads the data file in 64 KiB blocks and writes the report's
+                byte count in 64 KiB blocks (blockfloor.c): the least a program
+                writing in blocks can do
+  line floor    one write per line of the finished report (linefloor.cpp), as
+                tihedus once wrote: kept as a reference
+  plain C++     the report written the obvious way (plain.cpp): ifstream,
+                getline, atoi, a vector of records, buffered cout
+  mawk          the same report in awk (peer.awk), output buffered
+  mawk, flushed the same with a flush after every line
+
+Each program is started by a small launcher (launch.c) that measures its wall
+time, minor page faults and peak resident memory, so that Python's own pages
+are not counted. Per program it prints the median time of the paired runs, the
+median of the per-round ratios tihedus/it (below 1: tihedus is faster), and
+the median minor faults and peak RSS. Then the instructions of one whole run of
+the sample (callgrind, from the process's first instruction), user-space
+instructions per country on the 100 000 list, and how tihedus's time grows from
+100 000 to 1 000 000 countries (the median of the rounds' ratios).
+Needs cmake, g++, gcc, mawk and valgrind.
 """
 
 import argparse
@@ -35,7 +44,6 @@ import shutil
 import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -48,7 +56,7 @@ NAMES = [b"Albaania", b"Austria", b"Belgia", b"Eesti", b"Hispaania", b"Holland",
 def generate(count, path, rng):
     """Populations from 0,0 to 1399,9 million and areas from 1 to 17 099 thousand
     km2, spread over magnitudes as real lists are; every area is above 0 so that
-    awk never divides by it."""
+    awk and the plain program never divide by it."""
     with open(path, "wb") as f:
         f.write(b"<riigid>\n")
         for i in range(count):
@@ -59,21 +67,34 @@ def generate(count, path, rng):
         f.write(b"</riigid>\n")
 
 
-def timed(command, cwd, stdout_path):
-    """Wall time in seconds and peak resident memory in KiB of one run."""
+def build():
+    """The programs, by name: tihedus as the README builds it, and the others."""
+    build_dir = os.path.join(OUT, "build")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "tihedus"], check=True, stdout=subprocess.DEVNULL)
+    built = {"tihedus": os.path.join(build_dir, "tihedus")}
+    for name, command in [("launch", ["gcc", "-O2", "-static"]), ("oneline", ["gcc", "-O2", "-static"]),
+                          ("blockfloor", ["gcc", "-O2"]), ("linefloor", ["g++", "-O2", "-std=c++17"]),
+                          ("plain", ["g++", "-O2", "-std=c++17"])]:
+        source = [s for s in os.listdir(HERE) if os.path.splitext(s)[0] == name][0]
+        built[name] = os.path.join(OUT, name)
+        subprocess.run(command + ["-o", built[name], os.path.join(HERE, source)], check=True)
+    return built
+
+
+def timed(launch, command, cwd, stdout_path):
+    """(seconds, minor page faults, peak RSS in KiB) of one run, from the launcher."""
     with open(stdout_path, "wb") as out:
-        start = time.perf_counter()
-        proc = subprocess.Popen(command, cwd=cwd, stdout=out, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-        wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit("%s failed with status %d" % (command[0], status))
-    return wall, usage.ru_maxrss
+        proc = subprocess.run([launch] + command, cwd=cwd, stdout=out, stdin=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+    if proc.returncode != 0:
+        sys.exit("%s failed with status %d: %s" % (command[0], proc.returncode, proc.stderr.decode()))
+    seconds, faults, rss = proc.stderr.decode().split()[-3:]
+    return float(seconds), int(faults), int(rss)
 
 
 def count_lines(path):
-    """Read in pieces: this process's own peak memory is what its children's
-    peak memory starts from (see the RSS note above)."""
     lines = 0
     with open(path, "rb") as f:
         for piece in iter(lambda: f.read(1 << 20), b""):
@@ -81,26 +102,23 @@ def count_lines(path):
     return lines
 
 
-def paired(order, runs, cwd):
-    """One run each of the program, its floor and the peer, in a shuffled order so
-    that none of them always runs with the caches the one before it left:
-    (program s, floor s, peer s, program RSS, peer RSS)."""
-    results = [None] * len(runs)
-    for i in order.sample(range(len(runs)), len(runs)):
-        results[i] = timed(runs[i][0], cwd, runs[i][1])
-    return results[0][0], results[1][0], results[2][0], results[0][1], results[2][1]
+def one_round(order, launch, programs, cwd):
+    """Every program once, in a shuffled order: {name: (s, faults, rss)}."""
+    names = list(programs)
+    result = {name: timed(launch, programs[name][0], cwd, programs[name][1])
+              for name in order.sample(names, len(names))}
+    result["order"] = names  # the table's, as the programs were listed
+    return result
 
 
-def build():
-    build_dir = os.path.join(OUT, "build")
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tihedus"], check=True, stdout=subprocess.DEVNULL)
-    floor = os.path.join(OUT, "floor")
-    subprocess.run(["g++", "-O2", "-std=c++17", "-o", floor, os.path.join(HERE, "floor.cpp")], check=True)
-    oneline = os.path.join(OUT, "oneline")
-    subprocess.run(["gcc", "-O2", "-static", "-o", oneline, os.path.join(HERE, "oneline.c")], check=True)
-    return os.path.join(build_dir, "tihedus"), floor, oneline
+def print_table(title, rounds):
+    print(title)
+    print("  %-14s %10s %11s %13s %13s" % ("program", "median s", "tihedus/it", "minor faults", "peak RSS MiB"))
+    for name in rounds[0]["order"]:
+        print("  %-14s %10.5f %11.3f %13d %13.1f" % (
+            name, statistics.median(r[name][0] for r in rounds),
+            statistics.median(r["tihedus"][0] / r[name][0] for r in rounds),
+            statistics.median(r[name][1] for r in rounds), statistics.median(r[name][2] for r in rounds) / 1024))
 
 
 def instructions(program, workdir):
@@ -116,19 +134,19 @@ def instructions(program, workdir):
     sys.exit("no instruction count in " + log)
 
 
-def print_row(label, rows, form):
-    """One row of figures from paired runs (program, floor, peer, RSS, RSS)."""
-    med = lambda i: statistics.median(r[i] for r in rows)
-    print(("%9s " + form + " " + form + " " + form + " %10.3f %9.2f %12.1f %9.1f") % (
-        label, med(0), med(1), med(2), statistics.median(r[0] / r[1] for r in rows),
-        statistics.median(r[2] / r[0] for r in rows), med(3) / 1024, med(4) / 1024))
+def lay_out(scratch, name):
+    """A folder with the data file's place two folders above the working one."""
+    top = os.path.join(scratch, name)
+    workdir = os.path.join(top, "a", "b")
+    os.makedirs(workdir, exist_ok=True)
+    return top, workdir, os.path.join(top, "EuroopaRiigid.xml")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pairs", type=int, default=41, help="paired runs on the sample (default 41)")
     parser.add_argument("--runs", type=int, default=5, help="paired runs per size (default 5)")
-    parser.add_argument("--sizes", default="10000,100000,1000000")
+    parser.add_argument("--sizes", default="10000,100000,300000,1000000")
     parser.add_argument("--scratch", help="folder for the data and the outputs")
     parser.add_argument("--seed", type=int, default=1, help="for the random lists")
     args = parser.parse_args()
@@ -142,63 +160,62 @@ def main():
             sys.exit("bench needs %s (apt-get install %s)" % (tool, tool))
 
     os.makedirs(OUT, exist_ok=True)
-    program, floor, oneline = build()
-    peer = ["mawk", "-f", os.path.join(HERE, "peer.awk")]
-    print("%9s %9s %9s %9s %10s %9s %12s %9s" % ("countries", "program", "floor", "peer", "prog/floor",
-                                                  "peer/prog", "RSS program", "RSS peer"))
+    built = build()
+    launch = built["launch"]
+    awk = ["mawk", "-f", os.path.join(HERE, "peer.awk")]
+    awk_flushed = ["mawk", "-v", "flush=1", "-f", os.path.join(HERE, "peer.awk")]
 
-    # The sample, where the cost of starting is most of the cost.
-    top = os.path.join(scratch, "sample")
-    sample_dir = os.path.join(top, "a", "b")
-    os.makedirs(sample_dir, exist_ok=True)
-    data = os.path.join(top, "EuroopaRiigid.xml")
+    top, workdir, data = lay_out(scratch, "sample")
     shutil.copyfile(os.path.join(ROOT, "EuroopaRiigid.xml"), data)
-    report = os.path.join(top, "report.txt")
-    rows = []
-    for _ in range(args.pairs):
-        rows.append(paired(order, [([program], report), ([oneline], os.path.join(top, "oneline.txt")),
-                                   (peer + [data], os.path.join(top, "peer.txt"))], sample_dir))
-    print_row("sample 45", rows, "%9.5f")
-    sample_instructions = instructions(program, sample_dir)
-    print("  (floor: one static line; %d pairs)" % args.pairs)
+    out = lambda name: os.path.join(top, name + ".txt")
+    programs = {"tihedus": ([built["tihedus"]], out("tihedus")),
+                "one line": ([built["oneline"]], out("oneline")),
+                "plain C++": ([built["plain"]], out("plain")),
+                "mawk": (awk + [data], out("mawk")),
+                "mawk, flushed": (awk_flushed + [data], out("mawk-flushed"))}
+    rounds = [one_round(order, launch, programs, workdir) for _ in range(args.pairs)]
+    print_table("sample, 45 countries (%d rounds)" % args.pairs, rounds)
+    sample_instructions = instructions(built["tihedus"], workdir)
 
     # Every size in every round, in a shuffled order, so that a change in the
     # machine's speed during the bench falls on all sizes alike and the growth
     # can be taken round by round.
     places = {}
     for count in sizes:
-        top = os.path.join(scratch, "n%d" % count)
-        workdir = os.path.join(top, "a", "b")
-        os.makedirs(workdir, exist_ok=True)
-        data = os.path.join(top, "EuroopaRiigid.xml")
+        top, workdir, data = lay_out(scratch, "n%d" % count)
         generate(count, data, rng)
-        report = os.path.join(top, "report.txt")
-        timed([program], workdir, report)  # the report the floor writes out again
-        lines = count_lines(report)
-        if lines != 2 * count + 2:
-            sys.exit("the report of %d countries has %d lines" % (count, lines))
-        places[count] = (workdir, [([program], report), ([floor, report], os.path.join(top, "floor.txt")),
-                                   (peer + [data], os.path.join(top, "peer.txt"))])
-    rows = {count: [] for count in sizes}
+        out = lambda name, top=top: os.path.join(top, name + ".txt")
+        report = out("tihedus")
+        timed(launch, [built["tihedus"]], workdir, report)  # the report the floors write out again
+        if count_lines(report) != 2 * count + 2:
+            sys.exit("the report of %d countries has the wrong number of lines" % count)
+        places[count] = (workdir, {
+            "tihedus": ([built["tihedus"]], report),
+            "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
+            "line floor": ([built["linefloor"], report], out("linefloor")),
+            "plain C++": ([built["plain"]], out("plain")),
+            "mawk": (awk + [data], out("mawk")),
+            "mawk, flushed": (awk_flushed + [data], out("mawk-flushed"))})
+    rounds = {count: [] for count in sizes}
     for _ in range(args.runs):
         for count in order.sample(sizes, len(sizes)):
-            workdir, runs = places[count]
-            rows[count].append(paired(order, runs, workdir))
+            workdir, programs = places[count]
+            rounds[count].append(one_round(order, launch, programs, workdir))
     for count in sizes:
-        print_row("%9d" % count, rows[count], "%9.3f")
+        print_table("%d countries (%d rounds)" % (count, args.runs), rounds[count])
 
-    empty_top = os.path.join(scratch, "n0")
-    os.makedirs(os.path.join(empty_top, "a", "b"), exist_ok=True)
-    generate(0, os.path.join(empty_top, "EuroopaRiigid.xml"), rng)
-    base = instructions(program, os.path.join(empty_top, "a", "b"))
-    full = instructions(program, os.path.join(scratch, "n100000", "a", "b")) if 100000 in sizes else None
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
-    if full is not None:
+    if 100000 in sizes:
+        _, empty_dir, empty = lay_out(scratch, "n0")
+        generate(0, empty, rng)
+        base = instructions(built["tihedus"], empty_dir)
+        full = instructions(built["tihedus"], places[100000][0])
         print("instructions per country (callgrind, 100 000 countries): %.0f  (total %d, empty list %d)"
               % ((full - base) / 100000, full, base))
-    if 100000 in rows and 1000000 in rows:
-        growth = statistics.median(a[0] / b[0] for a, b in zip(rows[1000000], rows[100000]))
-        print("time for 1 000 000 over time for 100 000 (median of the rounds): %.2f" % growth)
+    if 100000 in sizes and 1000000 in sizes:
+        growth = statistics.median(a["tihedus"][0] / b["tihedus"][0]
+                                   for a, b in zip(rounds[1000000], rounds[100000]))
+        print("tihedus's time for 1 000 000 over its time for 100 000 (median of the rounds): %.2f" % growth)
     shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -1,4 +1,5 @@
-// The least any correct program can do for a report: one write per line.
+// The least a program that writes each line as it is made can do: one write
+// per line, as tihedus did before it wrote in blocks; kept as a reference.
 // Reads a finished report (argument 1) and writes each of its lines to
 // standard output with one write call, and nothing else.
 #include <fcntl.h>
