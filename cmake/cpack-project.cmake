@@ -1,7 +1,7 @@
 # Read by cpack before each package is made (CPACK_PROJECT_CONFIG_FILE).
 
 # The .deb and the tarball hold the files as the package installs them, under
-# /usr; the manual page (cmake/install-page.cmake) names them there, not in the
+# /usr; the manual pages (cmake/install-pages.cmake.in) name them there, not in the
 # scratch folder a package is staged in.
 if(CPACK_GENERATOR STREQUAL "DEB" OR CPACK_GENERATOR STREQUAL "TGZ")
   set(ENV{TIHEDUS_PACKAGE_PREFIX} /usr)
@@ -10,30 +10,13 @@ endif()
 # Every time stamp in a package is this one, so that two builds of one source
 # make the same bytes and anyone can check a package against its source: the
 # builder's SOURCE_DATE_EPOCH (as cpack runs, or as configure ran), else the
-# last commit's time in a git checkout, else the release date.
+# release date fixed in the source. Nothing about the machine that builds it
+# counts, not even whether the source is a git checkout.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT CPACK_TIHEDUS_SOURCE_DATE_EPOCH STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TIHEDUS_SOURCE_DATE_EPOCH})
 endif()
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch ${CPACK_TIHEDUS_RELEASE_EPOCH})
-  if(CPACK_TIHEDUS_GIT)
-    # Only this project's own history: a source tree unpacked inside some other
-    # checkout is no checkout of its own.
-    execute_process(COMMAND ${CPACK_TIHEDUS_GIT} -C ${CPACK_TIHEDUS_SOURCE_DIR} rev-parse --show-toplevel
-                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-    if(NOT failed)
-      file(REAL_PATH "${top}" top)
-      file(REAL_PATH "${CPACK_TIHEDUS_SOURCE_DIR}" source)
-    endif()
-    if(NOT failed AND top STREQUAL source)
-      execute_process(COMMAND ${CPACK_TIHEDUS_GIT} -C ${CPACK_TIHEDUS_SOURCE_DIR} log -1 --format=%ct
-                      OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-      if(NOT failed AND time MATCHES "^[0-9]+$")
-        set(epoch ${time})
-      endif()
-    endif()
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TIHEDUS_RELEASE_EPOCH})
 endif()
 
 # A static program carries code from the C and C++ libraries it was linked

@@ -1,0 +1,34 @@
+# What `cmake --install` puts where. On Windows one flat folder, as Windows
+# users unpack and run a zip: the program, the sample, and a README and the
+# copyright notice as Windows text. Elsewhere the program, its manual pages
+# in English and Estonian, and in the doc folder the README, the sample, the
+# copyright notice and the changelog.
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+if(WIN32)
+  # CR LF, for Notepad and every other program a Windows user opens them with.
+  configure_file(doc/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(doc/copyright copyright.txt @ONLY NEWLINE_STYLE CRLF)
+  install(TARGETS tihedus RUNTIME DESTINATION .)
+  install(FILES EuroopaRiigid.xml ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/copyright.txt
+          DESTINATION .)
+  return()
+endif()
+
+install(TARGETS tihedus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages name the sample where this install puts it, so they are made
+# when the prefix is known: `cmake --install build --prefix P` gives pages that
+# name P/share/doc/tihedus. The script that makes them is written here.
+find_program(TIHEDUS_GZIP gzip REQUIRED)
+configure_file(cmake/install-pages.cmake.in install-pages.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/install-pages.cmake)
+
+# Debian wants the changelog compressed, with no time stamp in the gzip header.
+add_custom_command(OUTPUT changelog.gz
+                   COMMAND ${TIHEDUS_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/doc/changelog > changelog.gz
+                   DEPENDS doc/changelog VERBATIM)
+add_custom_target(docs ALL DEPENDS changelog.gz)
+install(FILES README.md EuroopaRiigid.xml doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
