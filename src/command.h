@@ -8,20 +8,24 @@
 
 const char usageLine[] = "Kasutamine: tihedus [V\xC3\x95TI]... [FAIL]\n";
 
+// After a usage error: where to read how the program is used.
+const char usageHint[] = "Lisateavet annab k\xC3\xA4sk tihedus --help\n";
+
 const char helpText[] =
     "Tr\xC3\xBCkib FAILis loetletud riikide rahvastikutiheduse, k\xC3\xB5igi riikide keskmise\n"
     "tiheduse ja iga riigi erinevuse sellest keskmisest.\n"
     "\n"
-    "Ilma FAILita loeb tihedus faili " TIHEDUS_DATA_FILE
-    ", mis on kaks kausta\n"
-    "t\xC3\xB6\xC3\xB6kaustast \xC3\xBClalpool. Kui FAIL on -, loeb ta standardsisendit.\n"
+    "Kui FAILi pole antud, loeb programm faili " TIHEDUS_DATA_FILE
+    ",\n"
+    "mis asub t\xC3\xB6\xC3\xB6kaustast kaks taset k\xC3\xB5rgemal. Kui FAIL on -, loeb programm\n"
+    "standardsisendit.\n"
     "\n"
-    "  -h, --help     n\xC3\xA4itab seda abi ja l\xC3\xB5petab\n"
-    "  -V, --version  n\xC3\xA4itab versiooni ja l\xC3\xB5petab\n"
-    "  --             l\xC3\xB5petab v\xC3\xB5tmed: j\xC3\xA4rgmine argument on FAIL, ka kui see\n"
-    "                 algab m\xC3\xA4rgiga -\n"
+    "  -h, --help     n\xC3\xA4itab seda abiteksti ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
+    "  -V, --version  n\xC3\xA4itab programmi versiooni ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
+    "  --             l\xC3\xB5petab v\xC3\xB5tmete loetelu: j\xC3\xA4rgmine argument on FAIL\n"
+    "                 ka siis, kui see algab m\xC3\xA4rgiga -\n"
     "\n"
-    "T\xC3\xA4psemalt: man tihedus\n";
+    "T\xC3\xA4psemalt: ";
 
 struct Command {
     enum Action { report, help, version, usageError } action = report;
@@ -29,44 +33,77 @@ struct Command {
     std::string error;                          // for usageError, without the program's name
 };
 
-inline bool is(const os::Arg* arg, const char* ascii) {
-    for (; *ascii != '\0'; ++arg, ++ascii) {
-        if (*arg != static_cast<os::Arg>(*ascii)) {
+// Whether `arg` is the ASCII text `ascii`, or with `prefix`, begins it.
+inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false) {
+    for (; *arg != 0; ++arg, ++ascii) {
+        if (*ascii == '\0' || *arg != static_cast<os::Arg>(*ascii)) {
             return false;
         }
     }
-    return *arg == 0;
+    return prefix || *ascii == '\0';
 }
 
-// tihedus [-h | --help | -V | --version] [--] [FILE]. Options are taken in
-// order wherever they stand, until "--"; the first that ends the program (an
-// unknown one, --help, --version) decides.
+// What one short option, the character `c`, asks for.
+inline Command::Action shortOption(os::Arg c) {
+    if (c == 'h' || (os::slashQuestionIsHelp && c == '?')) {
+        return Command::help;
+    }
+    if (c == 'V') {
+        return Command::version;
+    }
+    return Command::usageError;
+}
+
+// What a long option, `name` without its "--", asks for: any part of a long
+// option's name from its start, as getopt_long takes it, so long as it names
+// one option alone.
+inline Command::Action longOption(const os::Arg* name) {
+    const bool help = matches(name, "help", true);
+    const bool version = matches(name, "version", true);
+    if (help == version) {  // neither, or (were there two alike) both
+        return Command::usageError;
+    }
+    return help ? Command::help : Command::version;
+}
+
+// tihedus [-h | --help | -V | --version] [--] [FILE], as getopt_long reads it:
+// options are taken in order wherever they stand, until "--"; short ones may
+// be grouped (-hV), and the first option that ends the program (an unknown
+// one, --help, --version) decides. On Windows /? and -? ask for help too.
 inline Command parseCommand(int argc, os::Arg** argv) {
     Command command;
     bool options = true;
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const os::Arg* arg = argv[i];
+        if (options && os::slashQuestionIsHelp && matches(arg, "/?")) {
+            command.action = Command::help;
+            return command;
+        }
         if (options && arg[0] == '-' && arg[1] != 0) {
-            if (is(arg, "--")) {
+            if (matches(arg, "--")) {
                 options = false;
-            } else if (is(arg, "-h") || is(arg, "--help")) {
-                command.action = Command::help;
-                return command;
-            } else if (is(arg, "-V") || is(arg, "--version")) {
-                command.action = Command::version;
-                return command;
-            } else {
-                command.action = Command::usageError;
-                command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
+                continue;
+            }
+            if (arg[1] == '-') {
+                command.action = longOption(arg + 2);
+                if (command.action == Command::usageError) {
+                    command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
+                }
                 return command;
             }
-            continue;
+            // Every short option ends the program, so in a group (-hV) the first decides.
+            command.action = shortOption(arg[1]);
+            if (command.action == Command::usageError) {
+                const os::Arg option[] = {'-', arg[1], 0};
+                command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(option);
+            }
+            return command;
         }
         if (++files == 2) {
             command.error = "liiga palju faile: " + os::argumentText(arg);
         }
-        command.file = is(arg, "-") ? nullptr : arg;
+        command.file = matches(arg, "-") ? nullptr : arg;
     }
     if (files > 1) {
         command.action = Command::usageError;

@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         case Command::report:
             break;
         case Command::help:
-            if (!out.write(usageLine) || !out.write(helpText)) {
+            if (!out.write(usageLine) || !out.write(helpText) || !out.write(os::manualHint)) {
                 return endWithOutputError(out);
             }
             return finish(out, 0);
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
             }
             return finish(out, 0);
         case Command::usageError:
-            writeError(out, "tihedus: " + command.error + "\n" + usageLine);
+            writeError(out, "tihedus: " + command.error + "\n" + usageLine + usageHint);
             return 2;
     }
     out.setLineAtATime(os::isInteractive(os::standardOutput));

@@ -20,6 +20,12 @@ using Arg = char;
 #define TIHEDUS_DATA_FILE "../../EuroopaRiigid.xml"
 constexpr const Arg* defaultDataFile = TIHEDUS_DATA_FILE;
 
+// What the help text's last line points to for more.
+constexpr const char* manualHint = "man tihedus\n";
+// A POSIX file name may hold '?', so "/?" is a file here and "-?" an unknown
+// option, never a request for help.
+constexpr bool slashQuestionIsHelp = false;
+
 constexpr int standardOutput = STDOUT_FILENO;
 constexpr int standardError = STDERR_FILENO;
 

@@ -454,6 +454,13 @@ def windows_console(host):
 
 
 USAGE = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\n".encode()
+HINT = "Lisateavet annab k\u00e4sk tihedus --help\n".encode()
+
+
+def usage_error(message):
+    return ("tihedus: " + message + "\n").encode() + USAGE + HINT
+
+
 
 
 @case
@@ -481,18 +488,29 @@ def command_line(host):
         "-- before a name that starts with -": (["--", "-riigid.xml"], True, None, report, b"", 0),
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
-        "--version": (["--version"], True, None, version, b"", 0),
-        "-V": (["-V"], True, None, version, b"", 0),
-        "--version after FILE": (["../../data/minu riigid.xml", "--version"], True, None, version, b"", 0),
-        "unknown long option": (["--bogus"], True, None, b"",
-                                "tihedus: tundmatu v\u00f5ti: --bogus\n".encode() + USAGE, 2),
-        "unknown short option": (["-x", "../../data/minu riigid.xml"], True, None, b"",
-                                 "tihedus: tundmatu v\u00f5ti: -x\n".encode() + USAGE, 2),
         "two FILEs": (["../../data/minu riigid.xml", "puudub.xml"], True, None, b"",
-                      b"tihedus: liiga palju faile: puudub.xml\n" + USAGE, 2),
-        "--help": (["--help"], True, None, "help", b"", 0),
-        "-h": (["-h"], True, None, "help", b"", 0),
+                      usage_error("liiga palju faile: puudub.xml"), 2),
     }
+    # Options as getopt_long takes them: grouped short ones, of which the first
+    # decides; any start of a long one's name; "/?" and "-?" for help on Windows,
+    # where a file name cannot hold '?', and elsewhere a file and an unknown option.
+    for args, answer in [(["--help"], "help"), (["-h"], "help"), (["--hel"], "help"), (["--h"], "help"),
+                         (["-hV"], "help"), (["-hx"], "help"), (["-Vh"], "version"), (["--vers"], "version"),
+                         (["--v"], "version"), (["-V"], "version"), (["--version"], "version"),
+                         (["../../data/minu riigid.xml", "--version"], "version"),
+                         (["--bogus"], "--bogus"), (["--helpx"], "--helpx"), (["--help=1"], "--help=1"),
+                         (["---help"], "---help"), (["-x", "../../data/minu riigid.xml"], "-x"),
+                         (["-xh"], "-x"),
+                         (["/?"], "help" if host.windows else "not opened"),
+                         (["-?"], "help" if host.windows else "-?")]:
+        if answer == "help":
+            rows[" ".join(args)] = (args, True, None, "help", b"", 0)
+        elif answer == "version":
+            rows[" ".join(args)] = (args, True, None, version, b"", 0)
+        elif answer == "not opened":
+            rows[" ".join(args)] = (args, True, None, not_opened, b"", 1)
+        else:
+            rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu v\u00f5ti: " + answer), 2)
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
         if stdin == "closed" and host.emulator:
@@ -514,17 +532,20 @@ def command_line(host):
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
-            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"man tihedus"]
+            more = b"README.txt" if host.windows else b"man tihedus"
+            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui", more]
             missing = [p for p in parts if p not in shown]
-            if missing or not shown.startswith(USAGE) or result.status != 0 or result.stderr:
-                return "%s: status %d, stderr %r, lacks %r in:\n%r" % (what, result.status, result.stderr,
-                                                                     missing, result.stdout)
+            # Phrases that read wrongly to an Estonian reader.
+            stumbles = [p for p in ["loeb tihedus", "kaks kausta", "seda abi ja", "ka kui"] if p.encode() in shown]
+            if missing or stumbles or not shown.startswith(USAGE) or result.status != 0 or result.stderr:
+                return "%s: status %d, stderr %r, lacks %r, has %r in:\n%r" % (
+                    what, result.status, result.stderr, missing, stumbles, result.stdout)
             continue
         problems = blackbox.check(result, host.text(stdout), status, host.text(stderr))
         if problems:
             return "%s, %r:\n%s" % (what, args, problems)
-    if helps[0] != helps[1]:
-        return "-h and --help differ"
+    if any(h != helps[0] for h in helps):
+        return "the ways of asking for help do not all give the same text"
     return ""
 
 
