@@ -4,11 +4,15 @@ data file that came with it laid two folders above a scratch working folder,
 the program run there, and its whole report compared with the one the exact
 model gives for that file.
 
-  installed.py --program P [--emulator wine --windows] --data SAMPLE
+  installed.py --program P [--emulator wine --windows] --data SAMPLE [--command LINE]
+
+With --command, the program is run as LINE says, in the sample's folder
+instead.
 
 Exits 0 when the report is exactly as expected, 1 otherwise."""
 
 import argparse
+import os
 import sys
 
 import blackbox
@@ -19,12 +23,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     blackbox.add_host_args(parser)
     parser.add_argument("--data", required=True, help="the sample data file installed with the program")
+    parser.add_argument("--command", help="run this command line, as a user types it, in the sample's own "
+                                          "folder, its first word standing for the program")
     args = parser.parse_args()
     host = blackbox.host_from_args(args)
     with open(args.data, "rb") as f:
         data = f.read()
     expected, status = model.report(data)
-    problems = blackbox.check(blackbox.run(host, data), host.text(expected), status)
+    if args.command:
+        words = args.command.split()
+        result = blackbox.run_there(host, os.path.dirname(os.path.abspath(args.data)), dict(os.environ), words[1:])
+    else:
+        result = blackbox.run(host, data)
+    problems = blackbox.check(result, host.text(expected), status)
     if problems:
         print("%s on %s:\n%s" % (args.program, args.data, problems), end="")
         return 1
