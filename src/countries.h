@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "os.h"
 
 // A country as the deviation listing reads it back.
 struct Riik {
@@ -22,10 +23,20 @@ struct Riik {
 // nothing else, and reads them once, in order: so each one is its density (4
 // bytes), its name's length (a byte for a name under 128 bytes) and its name,
 // written on at the end of the last block. A full block is kept where it is and
-// a new one begun, twice as large up to a megabyte, so that no country is ever
-// copied again once it is in, and a short list takes a page or two.
+// a new one begun, four times as large up to a huge page, so that no country is
+// ever copied again once it is in, a short list takes a page or two, and a long
+// one takes its memory in huge pages (os::allocateLarge).
 class Riigid {
 public:
+    Riigid() = default;
+    Riigid(const Riigid&) = delete;
+    Riigid& operator=(const Riigid&) = delete;
+    ~Riigid() {
+        for (const Block& block : blocks_) {
+            os::freeLarge(block.memory, block.size);
+        }
+    }
+
     // Puts the name of the country being read in place, before the rest of it
     // is known, and returns it where it now lies (until the next stage()). The
     // country joins the list only at add(); a country staged and not added is
@@ -36,7 +47,7 @@ public:
             startBlock(size);
         }
         Block& last = blocks_.back();
-        char* p = last.data.get() + last.used + sizeof(float);
+        char* p = last.memory.data + last.used + sizeof(float);
         for (std::uint64_t n = nimi.size();; n >>= 7) {
             if (n < 0x80) {
                 *p++ = static_cast<char>(n);
@@ -47,7 +58,7 @@ public:
         if (!nimi.empty()) {  // memcpy from a null pointer is undefined, even for nothing
             std::memcpy(p, nimi.data(), nimi.size());
         }
-        staged_ = static_cast<std::size_t>(p - last.data.get()) + nimi.size();
+        staged_ = static_cast<std::size_t>(p - last.memory.data) + nimi.size();
         return {p, nimi.size()};
     }
 
@@ -55,7 +66,7 @@ public:
     void add(float tihedus) {
         Block& last = blocks_.back();
         assert(staged_ > last.used && staged_ <= last.size);
-        std::memcpy(last.data.get() + last.used, &tihedus, sizeof tihedus);
+        std::memcpy(last.memory.data + last.used, &tihedus, sizeof tihedus);
         last.used = staged_;
     }
 
@@ -74,7 +85,7 @@ public:
         if (at.block == blocks_.size()) {
             return false;
         }
-        const char* const start = blocks_[at.block].data.get();
+        const char* const start = blocks_[at.block].memory.data;
         const char* p = start + at.pos;
         std::memcpy(&riik.tihedus, p, sizeof riik.tihedus);
         p += sizeof riik.tihedus;
@@ -96,19 +107,23 @@ private:
     // Seven bits a byte: a 64-bit length takes ten.
     static constexpr std::size_t maxLengthBytes = 10;
     static constexpr std::size_t firstBlock = std::size_t{1} << 14;
-    static constexpr std::size_t largestBlock = std::size_t{1} << 20;
 
     struct Block {
-        std::unique_ptr<char[]> data;  // left unfilled: only [0, used) is read
+        os::LargeBlock memory;  // left unfilled: only [0, used) is read
         std::size_t size;
         std::size_t used;
     };
 
     void startBlock(std::size_t least) {
         std::size_t size =
-            blocks_.empty() ? firstBlock : std::min(2 * blocks_.back().size, largestBlock);
-        size = std::max(size, least);
-        blocks_.push_back(Block{std::unique_ptr<char[]>(new char[size]), size, 0});
+            blocks_.empty() ? firstBlock : std::min(4 * blocks_.back().size, os::hugePage);
+        if (size < least) {
+            size = least;
+        }
+        if (size >= os::hugePage) {  // in whole huge pages
+            size = (size + os::hugePage - 1) / os::hugePage * os::hugePage;
+        }
+        blocks_.push_back(Block{os::allocateLarge(size), size, 0});
     }
 
     std::vector<Block> blocks_;

@@ -17,7 +17,8 @@
 // library is given room for more, which it never takes.
 constexpr std::size_t general6MaxLength = 16;
 
-// Writes at most general6MaxLength characters (no NUL) at `out`, returns the end.
+// Writes the form at `out` (no NUL) and returns its end. It may use all of
+// [out, out + general6MaxLength) as scratch, so that much room must be there.
 inline char* general6(char* out, float value) {
     const float magnitude = value < 0 ? -value : value;
     if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
@@ -78,7 +79,10 @@ inline char* general6(char* out, float value) {
     }
 
     assert(q >= 100000 && q < 1000000);
-    char digits[6];
+    // The six digits, and room behind them: each run of digits below is copied
+    // eight bytes at a time, a size the compiler makes one move of, and what
+    // lands past the run's end is written over or lies past the end returned.
+    char digits[16] = {};
     for (int i = 5; i >= 0; --i) {
         digits[i] = static_cast<char>('0' + q % 10);
         q /= 10;
@@ -96,7 +100,7 @@ inline char* general6(char* out, float value) {
         *p++ = digits[0];
         if (n > 1) {
             *p++ = '.';
-            std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
+            std::memcpy(p, digits + 1, 8);
             p += n - 1;
         }
         const int e = exponent < 0 ? -exponent : exponent;
@@ -107,11 +111,11 @@ inline char* general6(char* out, float value) {
         *p++ = static_cast<char>('0' + e);
     } else if (exponent >= 0) {
         const int whole = exponent + 1;
-        std::memcpy(p, digits, static_cast<std::size_t>(whole));
+        std::memcpy(p, digits, 8);
         p += whole;
         if (n > whole) {
             *p++ = '.';
-            std::memcpy(p, digits + whole, static_cast<std::size_t>(n - whole));
+            std::memcpy(p, digits + whole, 8);
             p += n - whole;
         }
     } else {
@@ -120,9 +124,11 @@ inline char* general6(char* out, float value) {
         for (int i = -1; i > exponent; --i) {
             *p++ = '0';
         }
-        std::memcpy(p, digits, static_cast<std::size_t>(n));
+        std::memcpy(p, digits, 8);
         p += n;
     }
+    // The longest form here is as long as "-1.23457e-05".
+    assert(p - out <= 12);
     return p;
 }
 

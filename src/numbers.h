@@ -70,12 +70,18 @@ inline int bitWidth(std::uint64_t v) {
 #endif
 }
 
-// n / d rounded once to single precision. Dividing in float or double rounds
-// twice and goes wrong for large areas, and long double is not wide enough on
-// every host, so the quotient is found in integers: scaled until it has at
-// least 26 significant bits, with a sticky bit for any remainder, and rounded
-// by the one conversion to float.
+// n / d rounded once to single precision, where n is a float's whole value.
+// For an area below 2^29 in magnitude a double division rounded to float gives
+// exactly that, and costs a fraction of a 64-bit integer division. Beyond it
+// dividing in double rounds twice and can go wrong, and long double is not
+// wide enough on every host, so the quotient is found in integers: scaled
+// until it has at least 26 significant bits, with a sticky bit for any
+// remainder, and rounded by the one conversion to float.
 inline float quotient(std::int64_t n, std::int32_t d) {
+    constexpr std::int32_t doubleExact = std::int32_t{1} << 29;
+    if (d > -doubleExact && d < doubleExact && d != 0) {
+        return static_cast<float>(static_cast<double>(n) / d);
+    }
     if (d == 0) {
         return n == 0 ? notANumber : (n > 0 ? infinity : -infinity);
     }

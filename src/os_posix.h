@@ -5,11 +5,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +73,51 @@ inline bool waitUntilReady(int fd, short events) {
 }
 inline bool waitUntilWritable(int fd) { return waitUntilReady(fd, POLLOUT); }
 inline bool waitUntilReadable(int fd) { return waitUntilReady(fd, POLLIN); }
+
+// Memory for data that grows large (the country list), in blocks of a
+// multiple of hugePage bytes. A page fault costs microseconds on a virtual
+// machine, and a list of 300 000 countries would fault in some 1 400 pages one
+// by one; so on Linux the block asks for huge pages, each one fault for 512
+// small ones. Where the kernel has none to give, small pages serve as before.
+constexpr std::size_t hugePage = std::size_t{1} << 21;
+
+struct LargeBlock {
+    char* data;
+    bool mapped;  // by mmap, rather than new
+};
+
+inline LargeBlock allocateLarge(std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    if (size % hugePage == 0) {
+        // Mapped a huge page larger, so that a whole number of them lies inside.
+        const std::size_t mapped = size + hugePage;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            const auto start = reinterpret_cast<std::uintptr_t>(p);
+            const std::uintptr_t aligned = (start + hugePage - 1) & ~std::uintptr_t{hugePage - 1};
+            const std::size_t head = aligned - start;
+            if (head > 0) {
+                munmap(p, head);
+            }
+            if (mapped - head > size) {
+                munmap(reinterpret_cast<void*>(aligned + size), mapped - head - size);
+            }
+            // Only advice: a kernel that takes none still gives the memory.
+            madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+            return {reinterpret_cast<char*>(aligned), true};
+        }
+    }
+#endif
+    return {new char[size], false};
+}
+
+inline void freeLarge(LargeBlock block, std::size_t size) {
+    if (block.mapped) {
+        munmap(block.data, size);
+    } else {
+        delete[] block.data;
+    }
+}
 
 // The first byte of an environment variable's value, or -1 when it is not set.
 inline int firstCharOfEnvironment(const char* name) {

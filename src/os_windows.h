@@ -129,6 +129,17 @@ inline bool writeConsole(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Memory for data that grows large (the country list), in blocks of a
+// multiple of hugePage bytes: from the heap, as any other.
+constexpr std::size_t hugePage = std::size_t{1} << 21;
+
+struct LargeBlock {
+    char* data;
+};
+
+inline LargeBlock allocateLarge(std::size_t size) { return {new char[size]}; }
+inline void freeLarge(LargeBlock block, std::size_t) { delete[] block.data; }
+
 // The first unit of an environment variable's value, or -1 when it is not set.
 // Windows' narrow environment is the wide one converted to the ANSI code page
 // with best-fit substitution (a fullwidth two becomes '2'), so it is read wide.

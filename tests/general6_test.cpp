@@ -48,14 +48,18 @@ struct Tally {
 
     void check(float value) {
         char expected[64];
+        // Past the room general6 is given, a mark it must leave as it is.
         char actual[64];
+        std::memset(actual, 'Z', sizeof actual);
         const char* e = std::to_chars(expected, expected + sizeof expected, value,
                                       std::chars_format::general, 6)
                             .ptr;
         const char* a = general6(actual, value);
         ++checked;
-        if (std::string_view(expected, static_cast<std::size_t>(e - expected)) !=
-            std::string_view(actual, static_cast<std::size_t>(a - actual))) {
+        const bool overran = std::any_of(actual + general6MaxLength, actual + sizeof actual,
+                                         [](char c) { return c != 'Z'; });
+        if (overran || std::string_view(expected, static_cast<std::size_t>(e - expected)) !=
+                           std::string_view(actual, static_cast<std::size_t>(a - actual))) {
             if (failed++ < 10) {
                 examples.push_back(value);
             }
