@@ -106,7 +106,10 @@ public:
 private:
     // Seven bits a byte: a 64-bit length takes ten.
     static constexpr std::size_t maxLengthBytes = 10;
-    static constexpr std::size_t firstBlock = std::size_t{1} << 14;
+    // The sample's 45 countries take under a kilobyte: a first block that small
+    // shares the page the allocator has touched already, where a larger one
+    // would fault in one more.
+    static constexpr std::size_t firstBlock = std::size_t{1} << 11;
 
     struct Block {
         os::LargeBlock memory;  // left unfilled: only [0, used) is read
