@@ -1,5 +1,5 @@
-// The countries kept for the deviation listing: each one's density and name,
-// in file order, packed one after another in blocks that never move.
+// The list of countries, kept for the deviation listing.
+// Each one's density and name, in file order, packed in blocks that never move.
 #ifndef TIHEDUS_COUNTRIES_H
 #define TIHEDUS_COUNTRIES_H
 

@@ -1,5 +1,5 @@
-// The line reader: the data file read in large blocks and handed out a line at
-// a time, by the line rules the data files were written for.
+// The line reader: the data file read in blocks and handed out line by line.
+// The line rules are the ones the data files were written for.
 #ifndef TIHEDUS_INPUT_H
 #define TIHEDUS_INPUT_H
 

@@ -1,7 +1,6 @@
-// tihedus: the population density of the countries in a data file, their
-// average density and each country's deviation from it. main() reads the
-// command line and hands over to report(), which reads the file and writes the
-// report.
+// tihedus: the report, and main(), which reads the command line and hands over.
+// The report gives the population density of the countries in a data file,
+// their average density and each country's deviation from it.
 //
 // The data file is line oriented: a header line, then five lines per country
 // (opening line, name, population, area, closing line), then a line whose second
@@ -13,7 +12,7 @@
 //   rahvaarv      population            pindala   area
 //   tihedus       density               erinevus  deviation
 //   keskmine      average               inimesi   people: the population total
-//   pind          the area total        uus       new: the country being read
+//   pind          the area total
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +36,9 @@ namespace {
 // read or a line reaches it.
 char inputBlock[1 << 16];
 char outputBlock[1 << 16];
-Output out(os::standardOutput, outputBlock, sizeof outputBlock);
+// Standard output, for main() to hand over and for the out-of-memory handler,
+// which is called with nothing in hand.
+Output reportOutput(os::standardOutput, outputBlock, sizeof outputBlock);
 
 // The value between a line's tags: after the first '>', up to the next '<'.
 // A line without '>' is taken from its start, a value without '<' to its end.
@@ -105,7 +106,7 @@ int endWithInputError(Output& out, std::string_view message) {
 // Memory runs out only on a crafted file (a line with no end, millions of
 // countries on a small machine); what was written stays written.
 void outOfMemory() {
-    writeError(out, "M\xC3\xA4lu ei j\xC3\xA4tku!\n");
+    writeError(reportOutput, "M\xC3\xA4lu ei j\xC3\xA4tku!\n");
     std::_Exit(1);
 }
 
@@ -201,6 +202,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
 #endif
     std::set_new_handler(outOfMemory);
+    Output& out = reportOutput;
     const Command command = parseCommand(argc, argv);
     switch (command.action) {
         case Command::report:

@@ -1,6 +1,7 @@
-// The report's arithmetic and its spelling of a number: the C library's atoi
-// without its overflow, totals that cannot wrap, a density rounded once, and
-// the stream's default float form as the report has always written it.
+// The report's arithmetic and its spelling of a number.
+// The C library's atoi without its overflow, totals that cannot wrap, a
+// density rounded once, and the stream's default float form as the report has
+// always written it.
 #ifndef TIHEDUS_NUMBERS_H
 #define TIHEDUS_NUMBERS_H
 

@@ -1,5 +1,5 @@
-// The seam between the program and the operating system: every call to it goes
-// through here, and each host's calls live in a file of their own.
+// The seam to the operating system, through which every call to it goes.
+// Each host's calls live in a file of their own, included here.
 #ifndef TIHEDUS_OS_H
 #define TIHEDUS_OS_H
 

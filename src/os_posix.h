@@ -1,5 +1,5 @@
-// The operating system's calls on a POSIX host: file descriptors, read, write,
-// poll, isatty and the environment as they are. Included by os.h alone.
+// The operating system's calls on a POSIX host, included by os.h alone.
+// File descriptors, read, write, poll, isatty and the environment as they are.
 #ifndef TIHEDUS_OS_POSIX_H
 #define TIHEDUS_OS_POSIX_H
 

@@ -1,6 +1,6 @@
-// The operating system's calls on Windows: the C runtime's descriptors, wide
-// file names and environment, and the console, which takes UTF-16. Included by
-// os.h alone.
+// The operating system's calls on Windows, included by os.h alone.
+// The C runtime's descriptors, wide file names and environment, and the
+// console, which takes UTF-16.
 #ifndef TIHEDUS_OS_WINDOWS_H
 #define TIHEDUS_OS_WINDOWS_H
 

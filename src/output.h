@@ -1,5 +1,6 @@
-// The report's way out: standard output written in blocks, or a line at a time
-// to a person, and never held back while the program waits for input.
+// The report's way out: standard output in blocks, or a line at a time.
+// A terminal gets each line as it is made, and nothing is held back while the
+// program waits for input.
 #ifndef TIHEDUS_OUTPUT_H
 #define TIHEDUS_OUTPUT_H
 
