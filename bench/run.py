@@ -107,14 +107,13 @@ def one_round(order, launch, programs, cwd):
     names = list(programs)
     result = {name: timed(launch, programs[name][0], cwd, programs[name][1])
               for name in order.sample(names, len(names))}
-    result["order"] = names  # the table's, as the programs were listed
-    return result
+    return {name: result[name] for name in names}  # in the order they were listed
 
 
 def print_table(title, rounds):
     print(title)
     print("  %-14s %10s %11s %13s %13s" % ("program", "median s", "tihedus/it", "minor faults", "peak RSS MiB"))
-    for name in rounds[0]["order"]:
+    for name in rounds[0]:
         print("  %-14s %10.5f %11.3f %13d %13.1f" % (
             name, statistics.median(r[name][0] for r in rounds),
             statistics.median(r["tihedus"][0] / r[name][0] for r in rounds),

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +22,24 @@ constexpr std::size_t general6MaxLength = 16;
 // [out, out + general6MaxLength) as scratch, so that much room must be there.
 inline char* general6(char* out, float value) {
     const float magnitude = value < 0 ? -value : value;
+    if (magnitude == 0 || std::isinf(value)) {
+        // Zeros and infinities, which a zero area gives and a real list has
+        // several of, spelt here: the library's code for them is pages that a
+        // run would otherwise fault in for these alone.
+        char* p = out;
+        if (std::signbit(value)) {
+            *p++ = '-';
+        }
+        if (magnitude == 0) {
+            *p++ = '0';
+        } else {
+            std::memcpy(p, "inf", 3);
+            p += 3;
+        }
+        return p;
+    }
     if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
-        // Zeros, infinities, nan and the rare far values: the library.
+        // nan and the rare far values: the library.
         const auto result =
             std::to_chars(out, out + general6MaxLength, value, std::chars_format::general, 6);
         assert(result.ec == std::errc{});

@@ -122,25 +122,9 @@ constexpr std::size_t maxNumberLength = general6MaxLength + 1;
 // exponent with a sign and at least `exponentDigits` digits, nan unsigned.
 // Writes at most maxNumberLength characters at `out` and returns how many.
 inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
-    // The values a zero area gives, spelt here as the library spells them (but
-    // nan unsigned): a real list has several, and the library's code for them is
-    // pages that a run would otherwise fault in for these alone.
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);
         return 3;
-    }
-    if (std::isinf(value) || value == 0) {
-        char* p = out;
-        if (std::signbit(value)) {
-            *p++ = '-';
-        }
-        if (value == 0) {
-            *p++ = '0';
-        } else {
-            std::memcpy(p, "inf", 3);
-            p += 3;
-        }
-        return static_cast<std::size_t>(p - out);
     }
     char* end = general6(out, value);
     // Every float's decimal exponent has two digits (e-45 to e+38) in this form.

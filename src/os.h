@@ -18,6 +18,14 @@
 
 namespace os {
 
+// Whether a call that failed should be made again: a signal cut it short, or a
+// descriptor that a parent left non-blocking was not ready (a reader not keeping
+// up, a writer not done yet), which is no failure, and `wait` has seen it ready.
+template <typename Wait>
+bool worthRetrying(int fd, Wait wait) {
+    return errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && wait(fd));
+}
+
 // All of `size` bytes, or false. A write cut short by a signal or by a pipe's
 // room goes on where it stopped. A zero-byte answer to a write of more is a
 // failure too: retrying it could spin for ever. A console takes text rather
@@ -30,10 +38,7 @@ inline bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const long n = writeSome(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd)) {
+            if (worthRetrying(fd, waitUntilWritable)) {
                 continue;
             }
             return false;
@@ -50,21 +55,16 @@ inline bool writeAll(int fd, const char* data, std::size_t size) {
 }
 
 // Up to `size` bytes, as many as the file has ready; 0 at its end, -1 when the
-// read failed. A descriptor left non-blocking answers EAGAIN while a pipe or a
-// terminal has nothing yet: that is input still to come, so it is waited for.
+// read failed. A non-blocking pipe or terminal with nothing yet is waited on.
 inline long readAvailable(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const long n = readSome(fd, buffer, size);
         if (n >= 0) {
             return n;
         }
-        if (errno == EINTR) {
-            continue;
+        if (!worthRetrying(fd, waitUntilReadable)) {
+            return -1;
         }
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReadable(fd)) {
-            continue;
-        }
-        return -1;
     }
 }
 

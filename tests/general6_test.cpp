@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 #if !defined(_WIN32)
@@ -97,6 +98,11 @@ int main(int argc, char** argv) {
             total.check(fromBits(bits));
             total.check(-fromBits(bits));
         }
+    }
+    // Zeros and infinities, which the formatter spells itself.
+    for (float f : {0.0f, std::numeric_limits<float>::infinity()}) {
+        total.check(f);
+        total.check(-f);
     }
 
 #if defined(_WIN32)
