@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os.h"
+#include "scan.h"
 
 // A country as the deviation listing reads it back.
 struct Riik {
@@ -25,7 +26,8 @@ struct Riik {
 // written on at the end of the last block. A full block is kept where it is and
 // a new one begun, four times as large up to a huge page, so that no country is
 // ever copied again once it is in, a short list takes a page or two, and a long
-// one takes its memory in huge pages (os::allocateLarge).
+// one takes its memory in huge pages (os::allocateLarge). A block keeps the
+// slack behind its last name, for the names to be copied in pieces (scan.h).
 class Riigid {
 public:
     Riigid() = default;
@@ -42,7 +44,7 @@ public:
     // country joins the list only at add(); a country staged and not added is
     // overwritten by the next.
     std::string_view stage(std::string_view nimi) {
-        const std::size_t size = sizeof(float) + maxLengthBytes + nimi.size();
+        const std::size_t size = sizeof(float) + maxLengthBytes + nimi.size() + scan::slack;
         if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
             startBlock(size);
         }
@@ -55,9 +57,7 @@ public:
             }
             *p++ = static_cast<char>(0x80 | (n & 0x7F));
         }
-        if (!nimi.empty()) {  // memcpy from a null pointer is undefined, even for nothing
-            std::memcpy(p, nimi.data(), nimi.size());
-        }
+        scan::copy(p, nimi.data(), nimi.size());
         staged_ = static_cast<std::size_t>(p - last.memory.data) + nimi.size();
         return {p, nimi.size()};
     }
@@ -65,7 +65,7 @@ public:
     // Adds the country staged last, with its density.
     void add(float tihedus) {
         Block& last = blocks_.back();
-        assert(staged_ > last.used && staged_ <= last.size);
+        assert(staged_ > last.used && staged_ + scan::slack <= last.size);
         std::memcpy(last.memory.data + last.used, &tihedus, sizeof tihedus);
         last.used = staged_;
     }

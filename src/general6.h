@@ -14,9 +14,77 @@
 #include <cstring>
 #include <system_error>
 
+#include "scan.h"
+
 // The most characters general6() writes: "-1.17549e-38" takes 12, and the
 // library is given room for more, which it never takes.
 constexpr std::size_t general6MaxLength = 16;
+
+namespace general6Detail {
+
+// What a binary exponent tells of the decimal one: a float m / 2^k (m of 24
+// bits, the top one set) lies in [2^(23-k), 2^(24-k)), a span narrower than a
+// decade, so its decimal exponent is `exponent` or, where m >= `next`, one
+// more. Worked out exactly, in integers, for 0 <= k <= 40.
+struct Decade {
+    int exponent;
+    std::uint64_t next;
+};
+
+constexpr std::uint64_t power10(int e) {
+    std::uint64_t p = 1;
+    for (; e > 0; --e) {
+        p *= 10;
+    }
+    return p;
+}
+
+struct DecadeTable {
+    Decade at[41];
+};
+
+constexpr DecadeTable makeDecades() {
+    DecadeTable table{};
+    for (int k = 0; k <= 40; ++k) {
+        const int t = 23 - k;
+        // The largest e with 10^e <= 2^t.
+        int e = 0;
+        if (t >= 0) {
+            while (power10(e + 1) <= (std::uint64_t{1} << t)) {
+                ++e;
+            }
+        } else {
+            while (power10(-e) < (std::uint64_t{1} << -t)) {
+                --e;
+            }
+        }
+        // m / 2^k >= 10^(e+1) holds where m >= 10^(e+1) * 2^k, or, for e + 1 < 0,
+        // where m >= 2^k / 10^-(e+1), rounded up.
+        const std::uint64_t next =
+            e + 1 >= 0 ? power10(e + 1) << k
+                       : ((std::uint64_t{1} << k) + power10(-(e + 1)) - 1) / power10(-(e + 1));
+        table.at[k] = Decade{e, next};
+    }
+    return table;
+}
+
+constexpr DecadeTable decadeTable = makeDecades();
+constexpr const Decade* decades = decadeTable.at;
+
+// The eight decimal digits of x < 10^8, each in a byte, the first in the
+// lowest. Each step halves the pieces in every lane at once, dividing by a
+// multiply and a shift that are exact over the lane's range: x / 100 is
+// (x * 10486) >> 20 for x < 10^4, and x / 10 is (x * 103) >> 10 for x < 100.
+inline std::uint64_t eightDigits(std::uint32_t x) {
+    assert(x < 100000000);
+    std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007F;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F;
+    return tens | ((v - tens * 10) << 8);
+}
+
+}  // namespace general6Detail
 
 // Writes the form at `out` (no NUL) and returns its end. It may use all of
 // [out, out + general6MaxLength) as scratch, so that much room must be there.
@@ -52,98 +120,76 @@ inline char* general6(char* out, float value) {
     const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
     const int k = 150 - static_cast<int>(bits >> 23);
     assert(k >= 0 && k <= 40);
-
-    // The decimal exponent: magnitude lies in [2^t, 2^(t+1)), so floor(log10)
-    // is floor(t log10 2) or one more. 1233 / 4096 is log10 2 closely enough
-    // for |t| <= 24 (t log10 2 is an integer only at t = 0).
-    const int t = 23 - k;
-    int exponent = t >= 0 ? (t * 1233) >> 12 : -(((-t) * 1233 + 4095) >> 12);
+    const general6Detail::Decade& decade = general6Detail::decades[k];
+    int exponent = decade.exponent + (m >= decade.next ? 1 : 0);
 
     // q = magnitude * 10^(5 - exponent) rounded to an integer, ties to even,
-    // in exact integer arithmetic: m * 10^11 < 2^61, and 10 * 2^k <= 160 where
-    // the scale is a division (magnitude >= 10^6 means k <= 4).
+    // in exact integer arithmetic: m * 10^11 < 2^61 (1e-5f lies just below 10^-5,
+    // so the exponent can be -6), and 10 * 2^k <= 160 where the scale is a
+    // division (magnitude >= 10^6 means k <= 4).
     static constexpr std::uint64_t pow10[] = {1,         10,         100,         1000,
                                               10000,     100000,     1000000,     10000000,
                                               100000000, 1000000000, 10000000000, 100000000000};
     std::uint64_t q;
     std::uint64_t r;
     std::uint64_t d;
-    for (;;) {
-        const int s = 5 - exponent;
-        if (s >= 0) {
-            assert(s <= 11 && m < std::uint64_t{1} << 24);  // so n < 2^61
-            const std::uint64_t n = m * pow10[s];
-            d = std::uint64_t{1} << k;
-            q = n >> k;
-            r = n & (d - 1);
-        } else {
-            assert(s == -1 && k <= 4);
-            d = (std::uint64_t{10} << k);
-            q = m / d;
-            r = m % d;
-        }
-        if (q < 1000000) {
-            break;
-        }
-        ++exponent;  // the estimate was one short
+    if (exponent <= 5) {
+        assert(exponent >= -6);
+        const std::uint64_t n = m * pow10[5 - exponent];
+        d = std::uint64_t{1} << k;
+        q = n >> k;
+        r = n & (d - 1);
+    } else {
+        assert(exponent == 6 && k <= 4);
+        d = std::uint64_t{10} << k;
+        q = m / d;
+        r = m % d;
     }
-    if (2 * r > d || (2 * r == d && (q & 1) != 0)) {
-        ++q;
-    }
+    q += (2 * r > d || (2 * r == d && (q & 1) != 0)) ? 1 : 0;
     if (q == 1000000) {  // 9.999995 and the like round up to the next power
         q = 100000;
         ++exponent;
     }
-
     assert(q >= 100000 && q < 1000000);
-    // The six digits, and room behind them: each run of digits below is copied
-    // eight bytes at a time, a size the compiler makes one move of, and what
-    // lands past the run's end is written over or lies past the end returned.
-    char digits[16] = {};
-    for (int i = 5; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + q % 10);
-        q /= 10;
-    }
-    int n = 6;  // significant digits once trailing zeros go
-    while (digits[n - 1] == '0') {
-        --n;
-    }
+
+    // The six digits, the first in the lowest byte, then two zero bytes.
+    const std::uint64_t digits = general6Detail::eightDigits(static_cast<std::uint32_t>(q) * 100);
+    // Significant digits once trailing zeros go; the first digit is never 0.
+    const int n = 8 - scan::highZeros(digits) / 8;
+    const std::uint64_t text = digits + 0x3030303030303030;
 
     char* p = out;
-    if (value < 0) {
-        *p++ = '-';
-    }
-    if (exponent < -4 || exponent >= 6) {
-        *p++ = digits[0];
-        if (n > 1) {
-            *p++ = '.';
-            std::memcpy(p, digits + 1, 8);
-            p += n - 1;
-        }
-        const int e = exponent < 0 ? -exponent : exponent;
-        assert(e <= 9);  // e-05 to e+06 in this range
-        *p++ = 'e';
-        *p++ = exponent < 0 ? '-' : '+';
-        *p++ = '0';
-        *p++ = static_cast<char>('0' + e);
-    } else if (exponent >= 0) {
+    *p = '-';
+    p += value < 0 ? 1 : 0;
+    if (exponent >= 0 && exponent < 6) {
+        // The point after the whole part's digits, written whether or not a
+        // fraction follows it: the length decides which bytes count.
         const int whole = exponent + 1;
-        std::memcpy(p, digits, 8);
-        p += whole;
-        if (n > whole) {
-            *p++ = '.';
-            std::memcpy(p, digits + whole, 8);
-            p += n - whole;
-        }
-    } else {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > exponent; --i) {
-            *p++ = '0';
-        }
-        std::memcpy(p, digits, 8);
-        p += n;
+        const std::uint64_t wholeBytes = (std::uint64_t{1} << (8 * whole)) - 1;
+        scan::store8(p, (text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
+                            ((text & ~wholeBytes) << 8));
+        return p + (n > whole ? n + 1 : whole);
     }
+    if (exponent < 0 && exponent >= -4) {
+        const int zeros = -exponent - 1;
+        std::memcpy(p, "0.000000", 8);
+        scan::store8(p + 2 + zeros, text);
+        return p + 2 + zeros + n;
+    }
+    char form[8];
+    scan::store8(form, text);
+    *p++ = form[0];
+    if (n > 1) {
+        *p++ = '.';
+        std::memcpy(p, form + 1, 7);
+        p += n - 1;
+    }
+    const int e = exponent < 0 ? -exponent : exponent;
+    assert(e <= 9);  // e-05 to e+07 in this range
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = '0';
+    *p++ = static_cast<char>('0' + e);
     // The longest form here is as long as "-1.23457e-05".
     assert(p - out <= 12);
     return p;

@@ -11,12 +11,15 @@
 
 #include "os.h"
 #include "output.h"
+#include "scan.h"
 
 // The file is read as bytes and its lines are cut here, the same on every
 // host: a carriage return that ends a line (CR LF) goes with the line feed,
 // and a Ctrl-Z byte ends the input, as in the text mode of the host the data
-// files come from.
+// files come from. Every line handed out has scan::slack bytes behind it, so
+// that the line and any part of it can be scanned in pieces.
 struct Input {
+    // `block` holds `capacity` bytes and scan::slack more behind them.
     Input(int fd, char* block, std::size_t capacity, Output& output)
         : file(fd), block(block), capacity(capacity), output(output) {}
 
@@ -29,7 +32,7 @@ struct Input {
     Output& output;
     std::size_t pos = 0;
     std::size_t end = 0;
-    std::string carry;        // a line that runs past the end of a block
+    std::string carry;        // a line that runs past the end of a block, then the slack
     bool linesLeft = true;    // a read may still give a line: no read has met the end or failed
     bool sourceDone = false;  // the file has nothing more to give: its end, a Ctrl-Z or a failure
     bool failed = false;      // a read failed: the input did not end, it broke off
@@ -64,6 +67,13 @@ inline bool refill(Input& in) {
     return in.end > 0;
 }
 
+// The line gathered in `carry`, with the slack put behind it.
+inline std::string_view carried(std::string& carry) {
+    const std::size_t length = carry.size();
+    carry.append(scan::slack, '\0');
+    return {carry.data(), length};
+}
+
 // The rest of a line whose line feed is not in the block: a line that runs
 // on into the next blocks, or the input's last line, which has none.
 inline bool readRestOfLine(Input& in, std::string_view& line) {
@@ -71,17 +81,18 @@ inline bool readRestOfLine(Input& in, std::string_view& line) {
     for (;;) {
         if (!refill(in)) {
             in.linesLeft = false;
-            line = in.carry;
+            line = carried(in.carry);
             return !line.empty();
         }
         const char* start = in.block;
-        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end))) {
-            const auto length = static_cast<std::size_t>(lf - start);
-            in.pos = length + 1;
-            line = in.carry.append(start, length);
+        const char* end = in.block + in.end;
+        if (const char* lf = scan::find(start, end, '\n'); lf != end) {
+            in.pos = static_cast<std::size_t>(lf - start) + 1;
+            in.carry.append(start, lf);
+            line = carried(in.carry);
             return true;
         }
-        in.carry.append(start, in.end);
+        in.carry.append(start, end);
     }
 }
 
@@ -101,8 +112,9 @@ TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
         return false;
     }
     const char* start = in.block + in.pos;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', in.end - in.pos));
-    if (lf == nullptr) {
+    const char* end = in.block + in.end;
+    const char* lf = scan::find(start, end, '\n');
+    if (lf == end) {
         if (!readRestOfLine(in, line)) {
             return false;
         }

@@ -28,29 +28,35 @@
 #include "numbers.h"
 #include "os.h"
 #include "output.h"
+#include "scan.h"
 
 namespace {
 
 // The blocks live in static storage: a large array on the stack is probed page
 // by page under stack-clash protection, and here a page is touched only when a
-// read or a line reaches it.
-char inputBlock[1 << 16];
-char outputBlock[1 << 16];
+// read or a line reaches it. Each has the slack behind it that scanning and
+// copying in pieces take.
+constexpr std::size_t blockSize = std::size_t{1} << 16;
+char inputBlock[blockSize + scan::slack];
+char outputBlock[blockSize + scan::slack];
 // Standard output, for main() to hand over and for the out-of-memory handler,
 // which is called with nothing in hand.
-Output reportOutput(os::standardOutput, outputBlock, sizeof outputBlock);
+Output reportOutput(os::standardOutput, outputBlock, blockSize);
 
 // The value between a line's tags: after the first '>', up to the next '<'.
 // A line without '>' is taken from its start, a value without '<' to its end.
+// The line is one the reader gave, with the slack behind it, and so is the value.
 std::string_view parse(std::string_view line) {
-    // find() answers npos when there is no '>', and npos + 1 wraps to 0.
-    line = line.substr(line.find('>') + 1);
-    return line.substr(0, line.find('<'));
+    const char* const end = line.data() + line.size();
+    const char* const gt = scan::find(line.data(), end, '>');
+    const char* const start = gt == end ? line.data() : gt + 1;
+    return {start, static_cast<std::size_t>(scan::find(start, end, '<') - start)};
 }
 
-// A line of either listing: the number, a tab, the name. It is put together in
-// the output's block; a line longer than a block is put together in `longLine`,
-// kept from one such line to the next, and written whole.
+// A line of either listing: the number, a tab, the name, which has the slack
+// behind it. It is put together in the output's block; a line longer than a
+// block is put together in `longLine`, kept from one such line to the next,
+// and written whole.
 bool writeListing(Output& out, std::string& longLine, float value, std::string_view nimi,
                   int exponentDigits) {
     const std::size_t most = maxNumberLength + 1 + nimi.size() + 1;
@@ -62,15 +68,13 @@ bool writeListing(Output& out, std::string& longLine, float value, std::string_v
         }
         line = out.end();
     } else {
-        longLine.resize(most);
+        longLine.resize(most + scan::slack);
         line = &longLine[0];
     }
     std::size_t n = formatNumber(line, value, exponentDigits);
     line[n++] = '\t';
-    if (!nimi.empty()) {  // an empty view may have no data to copy from at all
-        std::memcpy(line + n, nimi.data(), nimi.size());
-        n += nimi.size();
-    }
+    scan::copy(line + n, nimi.data(), nimi.size());
+    n += nimi.size();
     line[n++] = '\n';
     return inBlock ? out.lineDone(n) : out.write({line, n});
 }
@@ -133,10 +137,12 @@ int report(Input& in, Output& out, int exponentDigits) {
 
         readLine(in, line);
         const std::string_view r = parse(line);
-        const std::size_t k = r.find(',');
-        const std::int32_t x = leadingInt(r.substr(0, k));
+        const char* const rEnd = r.data() + r.size();
+        const char* const k = scan::find(r.data(), rEnd, ',');
+        const std::int32_t x = leadingInt({r.data(), static_cast<std::size_t>(k - r.data())});
         // Without a comma the value is a whole number of millions.
-        const std::int32_t y = k == std::string_view::npos ? 0 : leadingInt(r.substr(k + 1));
+        const std::int32_t y =
+            k == rEnd ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
         const auto rahvaarv = static_cast<float>(1000 * std::int64_t{x} + 100 * std::int64_t{y});
 
         readLine(in, line);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "general6.h"
+#include "scan.h"
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
@@ -23,22 +24,46 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // The C library's atoi, as the program's first host has it: leading white
 // space, an optional sign, digits; saturated at the 32-bit limits rather than
-// wrapped, however many digits follow.
+// wrapped, however many digits follow. The text has scan::slack bytes behind
+// it, as every value cut from a line the reader gave does.
 inline std::int32_t leadingInt(std::string_view s) {
-    std::size_t i = 0;
+    const char* p = s.data();
+    const char* const end = p + s.size();
     // The C locale's white space: space, \t, \n, \v, \f and \r.
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) {
-        ++i;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+        ++p;
     }
     bool minus = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        minus = s[i] == '-';
-        ++i;
+    if (p < end && (*p == '+' || *p == '-')) {
+        minus = *p == '-';
+        ++p;
     }
+    // The first eight digits at once, however many there are, so that no
+    // branch hangs on the number's length. A byte is a digit when its high
+    // half is 3 and stays 3 with 6 added; a carry out of a byte that is no
+    // digit can spoil only the bytes after it, which no longer count.
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const std::uint64_t bytes = scan::load8(p);
+    const std::uint64_t off = ((bytes & 0xF0 * ones) ^ 0x30 * ones) |
+                              (((bytes + 0x06 * ones) & 0xF0 * ones) ^ 0x30 * ones);
+    // The top bit of each byte that is not a digit.
+    const std::uint64_t stops = (off | ((off & 0x7F * ones) + 0x7F * ones)) & 0x80 * ones;
+    std::size_t digits = stops == 0 ? 8 : static_cast<std::size_t>(scan::lowZeros(stops)) / 8;
+    digits = std::min(digits, static_cast<std::size_t>(end - p));
+    // The digits moved to the top bytes, so that the ones below count as
+    // leading zeros, then pairs, fours and the eight added up in every lane
+    // at once.
+    std::uint64_t v = digits == 0 ? 0 : (bytes - 0x30 * ones) << ((64 - 8 * digits) & 63);
+    v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FF;
+    v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFF;
+    v = (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+    auto value = static_cast<std::int64_t>(v);
+    p += digits;
     constexpr std::int64_t cap = std::int64_t{1} << 31;
-    std::int64_t value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        value = std::min(cap, value * 10 + (s[i] - '0'));
+    if (digits == 8) {  // nine digits or more: the rare rest one at a time
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            value = std::min(cap, value * 10 + (*p - '0'));
+        }
     }
     if (minus) {
         return static_cast<std::int32_t>(-value);

@@ -20,6 +20,10 @@
 //
 // A failed write is final: every later call answers false at once and writes
 // nothing, and the caller ends the run saying so.
+//
+// The block holds `capacity` bytes and scan::slack more behind them, which a
+// line being put together at end() may write over (see scan.h); only what
+// lineDone() takes is ever written out.
 class Output {
 public:
     constexpr Output(int fd, char* block, std::size_t capacity)

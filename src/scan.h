@@ -1,0 +1,104 @@
+// Short runs of bytes, looked through and copied a machine word or a vector at
+// a time: the report's lines are a few dozen bytes each, and for so little a
+// library call costs more than the work it does.
+//
+// Each of these may read, and copy() may write, up to `slack` bytes past the
+// end of the run it is given. Every buffer the report's text passes through
+// keeps that many bytes behind its last one for them: the input block and the
+// carried line (input.h), the output block (output.h) and the country list's
+// blocks (countries.h). Nothing ever uses what lies there; the sanitizer
+// build, which knows each buffer's bounds, is the check that no run goes past.
+#ifndef TIHEDUS_SCAN_H
+#define TIHEDUS_SCAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define TIHEDUS_SCAN_SSE2 1
+#endif
+
+namespace scan {
+
+constexpr std::size_t slack = 16;
+
+// The first `c` in [p, end), or end. Reads whole 16-byte pieces from p, so
+// up to slack - 1 bytes past end.
+inline const char* find(const char* p, const char* end, char c) {
+#ifdef TIHEDUS_SCAN_SSE2
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; p < end; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        if (hits != 0) {
+            p += __builtin_ctz(hits);
+            return p < end ? p : end;
+        }
+    }
+    return end;
+#else
+    if (p == end) {  // memchr of nothing still needs a real pointer
+        return end;
+    }
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return hit != nullptr ? static_cast<const char*>(hit) : end;
+#endif
+}
+
+// n bytes from `from` to `to`, which do not overlap, in 16-byte pieces: up to
+// slack - 1 bytes past either end are read and written.
+inline void copy(char* to, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += slack) {
+        std::memcpy(to + i, from + i, slack);
+    }
+}
+
+// Eight bytes as one number, the first byte its lowest, on a host of either
+// byte order, and back.
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+inline void store8(char* p, std::uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The number of zero bits below the lowest one, and above the highest one;
+// v must not be 0.
+inline int lowZeros(std::uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(v);
+#else
+    int n = 0;
+    for (; (v & 1) == 0; v >>= 1) {
+        ++n;
+    }
+    return n;
+#endif
+}
+
+inline int highZeros(std::uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(v);
+#else
+    int n = 0;
+    for (; (v >> 63) == 0; v <<= 1) {
+        ++n;
+    }
+    return n;
+#endif
+}
+
+}  // namespace scan
+
+#endif
