@@ -84,35 +84,18 @@ inline std::uint64_t eightDigits(std::uint32_t x) {
     return tens | ((v - tens * 10) << 8);
 }
 
-}  // namespace general6Detail
+// A magnitude in [1e-5f, 1e7f), to six significant digits: `text` holds
+// them as characters, the first in the lowest byte, then two '0's; `digits`
+// counts them once trailing zeros go, and `exponent` is the decimal exponent
+// of the first.
+struct Rounded {
+    std::uint64_t text;
+    int digits;
+    int exponent;
+};
 
-// Writes the form at `out` (no NUL) and returns its end. It may use all of
-// [out, out + general6MaxLength) as scratch, so that much room must be there.
-inline char* general6(char* out, float value) {
-    const float magnitude = value < 0 ? -value : value;
-    if (magnitude == 0 || std::isinf(value)) {
-        // Zeros and infinities, which a zero area gives and a real list has
-        // several of, spelt here: the library's code for them is pages that a
-        // run would otherwise fault in for these alone.
-        char* p = out;
-        if (std::signbit(value)) {
-            *p++ = '-';
-        }
-        if (magnitude == 0) {
-            *p++ = '0';
-        } else {
-            std::memcpy(p, "inf", 3);
-            p += 3;
-        }
-        return p;
-    }
-    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
-        // nan and the rare far values: the library.
-        const auto result =
-            std::to_chars(out, out + general6MaxLength, value, std::chars_format::general, 6);
-        assert(result.ec == std::errc{});
-        return result.ptr;
-    }
+inline Rounded round6(float magnitude) {
+    assert(magnitude >= 1e-5f && magnitude < 1e7f);
     std::uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     // magnitude = m / 2^k exactly. Every float in range is normal, with
@@ -120,13 +103,13 @@ inline char* general6(char* out, float value) {
     const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
     const int k = 150 - static_cast<int>(bits >> 23);
     assert(k >= 0 && k <= 40);
-    const general6Detail::Decade& decade = general6Detail::decades[k];
+    const Decade& decade = decades[k];
     int exponent = decade.exponent + (m >= decade.next ? 1 : 0);
 
     // q = magnitude * 10^(5 - exponent) rounded to an integer, ties to even,
-    // in exact integer arithmetic: m * 10^11 < 2^61 (1e-5f lies just below 10^-5,
-    // so the exponent can be -6), and 10 * 2^k <= 160 where the scale is a
-    // division (magnitude >= 10^6 means k <= 4).
+    // in exact integer arithmetic: m * 10^11 < 2^61 (1e-5f lies just below
+    // 10^-5, so the exponent can be -6), and 10 * 2^k <= 160 where the scale is
+    // a division (magnitude >= 10^6 means k <= 4).
     static constexpr std::uint64_t pow10[] = {1,         10,         100,         1000,
                                               10000,     100000,     1000000,     10000000,
                                               100000000, 1000000000, 10000000000, 100000000000};
@@ -145,49 +128,99 @@ inline char* general6(char* out, float value) {
         q = m / d;
         r = m % d;
     }
-    q += (2 * r > d || (2 * r == d && (q & 1) != 0)) ? 1 : 0;
+    // Worked out without a branch: whether it rounds up is as good as random.
+    q += static_cast<std::uint64_t>(2 * r > d) | (static_cast<std::uint64_t>(2 * r == d) & q & 1);
     if (q == 1000000) {  // 9.999995 and the like round up to the next power
         q = 100000;
         ++exponent;
     }
     assert(q >= 100000 && q < 1000000);
+    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(q) * 100);
+    // The first digit is never 0, so the zero bytes on top are the trailing zeros.
+    return {digits + 0x3030303030303030, 8 - scan::highZeros(digits) / 8, exponent};
+}
 
-    // The six digits, the first in the lowest byte, then two zero bytes.
-    const std::uint64_t digits = general6Detail::eightDigits(static_cast<std::uint32_t>(q) * 100);
-    // Significant digits once trailing zeros go; the first digit is never 0.
-    const int n = 8 - scan::highZeros(digits) / 8;
-    const std::uint64_t text = digits + 0x3030303030303030;
+}  // namespace general6Detail
 
+// The form of a value written without an exponent, one whose magnitude rounds
+// to at least 1e-4 and below 1e6: all that densities and deviations usually
+// are, so it is the one path the report takes for them. Writes at `out` and
+// returns the end, or returns nullptr for any other value. Either way it may
+// use all of [out, out + general6MaxLength) as scratch.
+inline char* general6Fixed(char* out, float value) {
+    const float magnitude = value < 0 ? -value : value;
+    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {  // nan fails this too
+        return nullptr;
+    }
+    const general6Detail::Rounded r = general6Detail::round6(magnitude);
+    if (r.exponent < -4 || r.exponent >= 6) {
+        return nullptr;
+    }
     char* p = out;
     *p = '-';
     p += value < 0 ? 1 : 0;
-    if (exponent >= 0 && exponent < 6) {
+    if (r.exponent >= 0) {
         // The point after the whole part's digits, written whether or not a
         // fraction follows it: the length decides which bytes count.
-        const int whole = exponent + 1;
+        const int whole = r.exponent + 1;
         const std::uint64_t wholeBytes = (std::uint64_t{1} << (8 * whole)) - 1;
-        scan::store8(p, (text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
-                            ((text & ~wholeBytes) << 8));
-        return p + (n > whole ? n + 1 : whole);
+        scan::store8(p, (r.text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
+                            ((r.text & ~wholeBytes) << 8));
+        return p + (r.digits > whole ? r.digits + 1 : whole);
     }
-    if (exponent < 0 && exponent >= -4) {
-        const int zeros = -exponent - 1;
-        std::memcpy(p, "0.000000", 8);
-        scan::store8(p + 2 + zeros, text);
-        return p + 2 + zeros + n;
+    const int zeros = -r.exponent - 1;
+    std::memcpy(p, "0.000000", 8);
+    scan::store8(p + 2 + zeros, r.text);
+    return p + 2 + zeros + r.digits;
+}
+
+// Writes the form at `out` (no NUL) and returns its end. It may use all of
+// [out, out + general6MaxLength) as scratch, so that much room must be there.
+inline char* general6(char* out, float value) {
+    if (char* end = general6Fixed(out, value)) {
+        return end;
     }
+    const float magnitude = value < 0 ? -value : value;
+    char* p = out;
+    if (magnitude == 0 || std::isinf(value)) {
+        // Zeros and infinities, which a zero area gives and a real list has
+        // several of, spelt here: the library's code for them is pages that a
+        // run would otherwise fault in for these alone.
+        if (std::signbit(value)) {
+            *p++ = '-';
+        }
+        if (magnitude == 0) {
+            *p++ = '0';
+        } else {
+            std::memcpy(p, "inf", 3);
+            p += 3;
+        }
+        return p;
+    }
+    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
+        // nan and the rare far values: the library.
+        const auto result =
+            std::to_chars(out, out + general6MaxLength, value, std::chars_format::general, 6);
+        assert(result.ec == std::errc{});
+        return result.ptr;
+    }
+    // The exponent form, in the range general6Fixed() leaves to it.
+    const general6Detail::Rounded r = general6Detail::round6(magnitude);
     char form[8];
-    scan::store8(form, text);
+    scan::store8(form, r.text);
+    if (value < 0) {
+        *p++ = '-';
+    }
     *p++ = form[0];
-    if (n > 1) {
+    if (r.digits > 1) {
         *p++ = '.';
         std::memcpy(p, form + 1, 7);
-        p += n - 1;
+        p += r.digits - 1;
     }
-    const int e = exponent < 0 ? -exponent : exponent;
-    assert(e <= 9);  // e-05 to e+07 in this range
+    const int e = r.exponent < 0 ? -r.exponent : r.exponent;
+    assert(e >= 5 && e <= 7);  // e-05, e-06, e+06 and e+07 in this range
     *p++ = 'e';
-    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = r.exponent < 0 ? '-' : '+';
     *p++ = '0';
     *p++ = static_cast<char>('0' + e);
     // The longest form here is as long as "-1.23457e-05".

@@ -190,9 +190,7 @@ int report(Input& in, Output& out, int exponentDigits) {
     Riik riik;
     while (riigid.next(at, riik)) {
         float erinevus = riik.tihedus - keskmine;
-        if (erinevus < 0) {
-            erinevus = -erinevus;
-        }
+        erinevus = negatedBelowZero(erinevus);
         if (!writeListing(out, longLine, erinevus, riik.nimi, exponentDigits)) {
             return endWithOutputError(out);
         }

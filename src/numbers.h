@@ -29,14 +29,16 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 inline std::int32_t leadingInt(std::string_view s) {
     const char* p = s.data();
     const char* const end = p + s.size();
-    // The C locale's white space: space, \t, \n, \v, \f and \r.
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
-        ++p;
-    }
     bool minus = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        minus = *p == '-';
-        ++p;
+    if (p < end && (*p < '0' || *p > '9')) {  // a value begins with its digits, as a rule
+        // The C locale's white space: space, \t, \n, \v, \f and \r.
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+            ++p;
+        }
+        if (p < end && (*p == '+' || *p == '-')) {
+            minus = *p == '-';
+            ++p;
+        }
     }
     // The first eight digits at once, however many there are, so that no
     // branch hangs on the number's length. A byte is a digit when its high
@@ -74,6 +76,11 @@ inline std::int32_t leadingInt(std::string_view s) {
 // Totals are 64-bit so that no real list can overflow them; a crafted one
 // stops at the limit instead of wrapping.
 inline void addSaturated(std::int64_t& total, std::int64_t value) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (__builtin_add_overflow(total, value, &total)) {
+        total = value > 0 ? int64Max : int64Min;
+    }
+#else
     if (value > 0 && total > int64Max - value) {
         total = int64Max;
     } else if (value < 0 && total < int64Min - value) {
@@ -81,6 +88,18 @@ inline void addSaturated(std::int64_t& total, std::int64_t value) {
     } else {
         total += value;
     }
+#endif
+}
+
+// -v where v < 0, else v itself: not fabs(), which would also clear the sign
+// of -0 and of a nan. The sign bit is flipped without a branch, since a
+// deviation is as likely below the average as above it.
+inline float negatedBelowZero(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits ^= static_cast<std::uint32_t>(v < 0) << 31;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 // The number of bits `v` takes, 0 for 0.
@@ -147,6 +166,9 @@ constexpr std::size_t maxNumberLength = general6MaxLength + 1;
 // exponent with a sign and at least `exponentDigits` digits, nan unsigned.
 // Writes at most maxNumberLength characters at `out` and returns how many.
 inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
+    if (const char* end = general6Fixed(out, value)) {
+        return static_cast<std::size_t>(end - out);
+    }
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);
         return 3;
