@@ -43,14 +43,22 @@ char outputBlock[blockSize + scan::slack];
 // which is called with nothing in hand.
 Output reportOutput(os::standardOutput, outputBlock, blockSize);
 
-// The value between a line's tags: after the first '>', up to the next '<'.
-// A line without '>' is taken from its start, a value without '<' to its end.
-// The line is one the reader gave, with the slack behind it, and so is the value.
-std::string_view parse(std::string_view line) {
+// A line from where its value begins, after the first '>', to its end; a line
+// without '>' whole. The line is one the reader gave, with the slack behind
+// it, and so is what this gives.
+std::string_view afterTag(std::string_view line) {
     const char* const end = line.data() + line.size();
     const char* const gt = scan::find(line.data(), end, '>');
     const char* const start = gt == end ? line.data() : gt + 1;
-    return {start, static_cast<std::size_t>(scan::find(start, end, '<') - start)};
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The value between a line's tags: after the first '>', up to the next '<'.
+// A line without '>' is taken from its start, a value without '<' to its end.
+std::string_view parse(std::string_view line) {
+    const std::string_view rest = afterTag(line);
+    const char* const end = rest.data() + rest.size();
+    return {rest.data(), static_cast<std::size_t>(scan::find(rest.data(), end, '<') - rest.data())};
 }
 
 // A line of either listing: the number, a tab, the name, which has the slack
@@ -135,18 +143,22 @@ int report(Input& in, Output& out, int exponentDigits) {
         readLine(in, line);
         const std::string_view nimi = riigid.stage(parse(line));
 
+        // The numbers are read from their values' starts to the lines' ends, not
+        // from parse(): a number's reading stops at the '<' that ends its value
+        // all the same, since '<' is neither white space, a sign nor a digit.
         readLine(in, line);
-        const std::string_view r = parse(line);
+        const std::string_view r = afterTag(line);
         const char* const rEnd = r.data() + r.size();
-        const char* const k = scan::find(r.data(), rEnd, ',');
-        const std::int32_t x = leadingInt({r.data(), static_cast<std::size_t>(k - r.data())});
+        // The value's comma is one before its '<'; the comma stops x's digits.
+        const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
+        const std::int32_t x = leadingInt(r);
         // Without a comma the value is a whole number of millions.
         const std::int32_t y =
-            k == rEnd ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
+            k == rEnd || *k != ',' ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
         const auto rahvaarv = static_cast<float>(1000 * std::int64_t{x} + 100 * std::int64_t{y});
 
         readLine(in, line);
-        const std::int32_t pindala = leadingInt(parse(line));
+        const std::int32_t pindala = leadingInt(afterTag(line));
 
         if (in.failed) {
             break;

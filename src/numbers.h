@@ -116,13 +116,20 @@ inline int bitWidth(std::uint64_t v) {
 }
 
 // n / d rounded once to single precision, where n is a float's whole value.
-// For an area below 2^29 in magnitude a double division rounded to float gives
-// exactly that, and costs a fraction of a 64-bit integer division. Beyond it
+// For an area up to 2^24 in magnitude a float division gives exactly that, and
+// below 2^29 a double division rounded to float: either costs a fraction of a
+// 64-bit integer division. Beyond it
 // dividing in double rounds twice and can go wrong, and long double is not
 // wide enough on every host, so the quotient is found in integers: scaled
 // until it has at least 26 significant bits, with a sticky bit for any
 // remainder, and rounded by the one conversion to float.
 inline float quotient(std::int64_t n, std::int32_t d) {
+    // A float holds n exactly, and every area up to 2^24 too: then the one
+    // rounded division of floats is the quotient, and the quickest there is.
+    constexpr std::int32_t floatExact = std::int32_t{1} << 24;
+    if (d >= -floatExact && d <= floatExact && d != 0) {
+        return static_cast<float>(n) / static_cast<float>(d);
+    }
     constexpr std::int32_t doubleExact = std::int32_t{1} << 29;
     if (d > -doubleExact && d < doubleExact && d != 0) {
         return static_cast<float>(static_cast<double>(n) / d);

@@ -47,6 +47,31 @@ inline const char* find(const char* p, const char* end, char c) {
 #endif
 }
 
+// The first `a` or `b` in [p, end), or end, as find() looks.
+inline const char* findEither(const char* p, const char* end, char a, char b) {
+#ifdef TIHEDUS_SCAN_SSE2
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; p < end; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second))));
+        if (hits != 0) {
+            p += __builtin_ctz(hits);
+            return p < end ? p : end;
+        }
+    }
+    return end;
+#else
+    for (; p < end; ++p) {
+        if (*p == a || *p == b) {
+            return p;
+        }
+    }
+    return end;
+#endif
+}
+
 // n bytes from `from` to `to`, which do not overlap, in 16-byte pieces: up to
 // slack - 1 bytes past either end are read and written.
 inline void copy(char* to, const char* from, std::size_t n) {
