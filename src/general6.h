@@ -71,17 +71,28 @@ constexpr DecadeTable makeDecades() {
 constexpr DecadeTable decadeTable = makeDecades();
 constexpr const Decade* decades = decadeTable.at;
 
-// The eight decimal digits of x < 10^8, each in a byte, the first in the
-// lowest. Each step halves the pieces in every lane at once, dividing by a
-// multiply and a shift that are exact over the lane's range: x / 100 is
-// (x * 10486) >> 20 for x < 10^4, and x / 10 is (x * 103) >> 10 for x < 100.
-inline std::uint64_t eightDigits(std::uint32_t x) {
-    assert(x < 100000000);
-    std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
-    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007F;
-    v = hundreds | ((v - hundreds * 100) << 16);
-    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000F;
-    return tens | ((v - tens * 10) << 8);
+// The two digits of every number below 100, the first in the low byte.
+struct DigitPairs {
+    std::uint16_t of[100];
+};
+
+constexpr DigitPairs makeDigitPairs() {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.of[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs digitPairs = makeDigitPairs();
+
+// The six digits of q as characters, the first in the lowest byte, then two
+// '0's: a pair of digits a table look-up, so no digit waits for another.
+inline std::uint64_t sixDigits(std::uint32_t q) {
+    assert(q < 1000000);
+    const std::uint32_t low = q % 10000;
+    return digitPairs.of[q / 10000] | std::uint64_t{digitPairs.of[low / 100]} << 16 |
+           std::uint64_t{digitPairs.of[low % 100]} << 32 | std::uint64_t{0x3030} << 48;
 }
 
 // A magnitude in [1e-5f, 1e7f), to six significant digits: `text` holds
@@ -135,9 +146,10 @@ inline Rounded round6(float magnitude) {
         ++exponent;
     }
     assert(q >= 100000 && q < 1000000);
-    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(q) * 100);
+    const std::uint64_t text = sixDigits(static_cast<std::uint32_t>(q));
     // The first digit is never 0, so the zero bytes on top are the trailing zeros.
-    return {digits + 0x3030303030303030, 8 - scan::highZeros(digits) / 8, exponent};
+    const int digits = 8 - scan::highZeros(text - 0x3030303030303030) / 8;
+    return {text, digits, exponent};
 }
 
 }  // namespace general6Detail
@@ -148,8 +160,9 @@ inline Rounded round6(float magnitude) {
 // returns the end, or returns nullptr for any other value. Either way it may
 // use all of [out, out + general6MaxLength) as scratch.
 inline char* general6Fixed(char* out, float value) {
-    const float magnitude = value < 0 ? -value : value;
-    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {  // nan fails this too
+    // Zeros, whose sign fabs() would lose, and nans fail the range test.
+    const float magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
         return nullptr;
     }
     const general6Detail::Rounded r = general6Detail::round6(magnitude);
@@ -158,7 +171,7 @@ inline char* general6Fixed(char* out, float value) {
     }
     char* p = out;
     *p = '-';
-    p += value < 0 ? 1 : 0;
+    p += std::signbit(value) ? 1 : 0;
     if (r.exponent >= 0) {
         // The point after the whole part's digits, written whether or not a
         // fraction follows it: the length decides which bytes count.

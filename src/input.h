@@ -96,14 +96,7 @@ inline bool readRestOfLine(Input& in, std::string_view& line) {
     }
 }
 
-// Called for every line: a call per line costs 5 % of a run of the sample,
-// and a compiler weighing a long caller may not inline it of its own accord.
-#if defined(__GNUC__) || defined(__clang__)
-#define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
-#else
-#define TIHEDUS_HOT_PATH inline
-#endif
-
+// Called for every line: a call per line costs 5 % of a run of the sample.
 // While lines are left, `line` becomes the text up to the next line feed or
 // the end of the input; once they are not, `line` is left as it was. False
 // when nothing at all was left to read. `line` stays valid until the next read.

@@ -153,8 +153,9 @@ int report(Input& in, Output& out, int exponentDigits) {
         const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
         const std::int32_t x = leadingInt(r);
         // Without a comma the value is a whole number of millions.
-        const std::int32_t y =
-            k == rEnd || *k != ',' ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
+        const std::int32_t y = k == rEnd || *k != ','
+                                   ? 0
+                                   : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
         const auto rahvaarv = static_cast<float>(1000 * std::int64_t{x} + 100 * std::int64_t{y});
 
         readLine(in, line);
@@ -249,6 +250,6 @@ int main(int argc, char** argv) {
     if (file < 0) {
         return endWithInputError(out, "Faili ei saa avada!\n");
     }
-    Input in(file, inputBlock, sizeof inputBlock, out);
+    Input in(file, inputBlock, blockSize, out);
     return report(in, out, exponentDigitsSetting());
 }

@@ -26,7 +26,7 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 // space, an optional sign, digits; saturated at the 32-bit limits rather than
 // wrapped, however many digits follow. The text has scan::slack bytes behind
 // it, as every value cut from a line the reader gave does.
-inline std::int32_t leadingInt(std::string_view s) {
+TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
     const char* p = s.data();
     const char* const end = p + s.size();
     bool minus = false;
@@ -172,10 +172,10 @@ constexpr std::size_t maxNumberLength = general6MaxLength + 1;
 // report has always been spelt whatever the host's C library does: the
 // exponent with a sign and at least `exponentDigits` digits, nan unsigned.
 // Writes at most maxNumberLength characters at `out` and returns how many.
-inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
-    if (const char* end = general6Fixed(out, value)) {
-        return static_cast<std::size_t>(end - out);
-    }
+// The values formatNumber() does not write in general6Fixed()'s one path:
+// zeros, infinities, nans and the exponent forms. Kept out of line, so that
+// the path every listing line takes carries none of their code.
+TIHEDUS_COLD std::size_t formatRare(char* out, float value, int exponentDigits) {
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);
         return 3;
@@ -190,6 +190,13 @@ inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
     const auto length = static_cast<std::size_t>(end - out);
     assert(length <= maxNumberLength);
     return length;
+}
+
+inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
+    if (const char* end = general6Fixed(out, value)) {
+        return static_cast<std::size_t>(end - out);
+    }
+    return formatRare(out, value, exponentDigits);
 }
 
 #endif
