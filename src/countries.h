@@ -110,6 +110,10 @@ private:
     // shares the page the allocator has touched already, where a larger one
     // would fault in one more.
     static constexpr std::size_t firstBlock = std::size_t{1} << 11;
+    // Past this a block is a huge page: zeroing one costs less than the
+    // faults of the small pages it stands for would, even where the list
+    // fills only part of it.
+    static constexpr std::size_t smallBlocks = std::size_t{1} << 15;
 
     struct Block {
         os::LargeBlock memory;  // left unfilled: only [0, used) is read
@@ -118,8 +122,10 @@ private:
     };
 
     void startBlock(std::size_t least) {
-        std::size_t size =
-            blocks_.empty() ? firstBlock : std::min(4 * blocks_.back().size, os::hugePage);
+        std::size_t size = blocks_.empty() ? firstBlock : 4 * blocks_.back().size;
+        if (size > smallBlocks) {
+            size = os::hugePage;
+        }
         if (size < least) {
             size = least;
         }
