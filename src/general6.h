@@ -125,22 +125,21 @@ inline Rounded round6(float magnitude) {
                                               10000,     100000,     1000000,     10000000,
                                               100000000, 1000000000, 10000000000, 100000000000};
     std::uint64_t q;
-    std::uint64_t r;
-    std::uint64_t d;
     if (exponent <= 5) {
         assert(exponent >= -6);
+        // Below 10^6 the scale 2^k is at least 2^4. Adding half of it, less one
+        // unless the quotient is odd, rounds ties to even; no branch, since
+        // whether a value rounds up is as good as random.
+        assert(k >= 4);
         const std::uint64_t n = m * pow10[5 - exponent];
-        d = std::uint64_t{1} << k;
-        q = n >> k;
-        r = n & (d - 1);
+        q = (n + (std::uint64_t{1} << (k - 1)) - 1 + ((n >> k) & 1)) >> k;
     } else {
         assert(exponent == 6 && k <= 4);
-        d = std::uint64_t{10} << k;
+        const std::uint64_t d = std::uint64_t{10} << k;
+        const std::uint64_t r = m % d;
         q = m / d;
-        r = m % d;
+        q += (2 * r > d || (2 * r == d && (q & 1) != 0)) ? 1 : 0;
     }
-    // Worked out without a branch: whether it rounds up is as good as random.
-    q += static_cast<std::uint64_t>(2 * r > d) | (static_cast<std::uint64_t>(2 * r == d) & q & 1);
     if (q == 1000000) {  // 9.999995 and the like round up to the next power
         q = 100000;
         ++exponent;
@@ -148,7 +147,8 @@ inline Rounded round6(float magnitude) {
     assert(q >= 100000 && q < 1000000);
     const std::uint64_t text = sixDigits(static_cast<std::uint32_t>(q));
     // The first digit is never 0, so the zero bytes on top are the trailing zeros.
-    const int digits = 8 - scan::highZeros(text - 0x3030303030303030) / 8;
+    const int digits =
+        8 - static_cast<int>(static_cast<unsigned>(scan::highZeros(text - 0x3030303030303030)) / 8);
     return {text, digits, exponent};
 }
 

@@ -41,21 +41,20 @@ TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
         }
     }
     // The first eight digits at once, however many there are, so that no
-    // branch hangs on the number's length. A byte is a digit when its high
-    // half is 3 and stays 3 with 6 added; a carry out of a byte that is no
-    // digit can spoil only the bytes after it, which no longer count.
+    // branch hangs on the number's length. Less '0', a digit byte is 0 to 9:
+    // its top bit stays clear, and clear with 0x76 added. A borrow or a carry
+    // out of a byte that is no digit can spoil only the bytes after it, which
+    // no longer count.
     constexpr std::uint64_t ones = 0x0101010101010101;
-    const std::uint64_t bytes = scan::load8(p);
-    const std::uint64_t off = ((bytes & 0xF0 * ones) ^ 0x30 * ones) |
-                              (((bytes + 0x06 * ones) & 0xF0 * ones) ^ 0x30 * ones);
+    const std::uint64_t values = scan::load8(p) - 0x30 * ones;
     // The top bit of each byte that is not a digit.
-    const std::uint64_t stops = (off | ((off & 0x7F * ones) + 0x7F * ones)) & 0x80 * ones;
+    const std::uint64_t stops = (values | (values + 0x76 * ones)) & 0x80 * ones;
     std::size_t digits = stops == 0 ? 8 : static_cast<std::size_t>(scan::lowZeros(stops)) / 8;
     digits = std::min(digits, static_cast<std::size_t>(end - p));
     // The digits moved to the top bytes, so that the ones below count as
     // leading zeros, then pairs, fours and the eight added up in every lane
     // at once.
-    std::uint64_t v = digits == 0 ? 0 : (bytes - 0x30 * ones) << ((64 - 8 * digits) & 63);
+    std::uint64_t v = digits == 0 ? 0 : values << ((64 - 8 * digits) & 63);
     v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FF;
     v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFF;
     v = (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
