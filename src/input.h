@@ -24,25 +24,25 @@ struct Input {
         : file(fd), block(block), capacity(capacity), output(output) {}
 
     int file;
-    // Left unfilled: only what a read has put there, [0, end), is ever looked at.
+    // Left unfilled: only what a read has put there, up to `end`, is ever looked at.
     char* block;
     std::size_t capacity;
     // Written out before every read, so that a reader of the report never waits
     // for a country whose lines have come in while the program waits for more.
     Output& output;
-    std::size_t pos = 0;
-    std::size_t end = 0;
-    std::string carry;        // a line that runs past the end of a block, then the slack
-    bool linesLeft = true;    // a read may still give a line: no read has met the end or failed
-    bool sourceDone = false;  // the file has nothing more to give: its end, a Ctrl-Z or a failure
-    bool failed = false;      // a read failed: the input did not end, it broke off
+    const char* next = block;  // the next line's start
+    const char* end = block;   // the end of what the block holds
+    std::string carry;         // a line that runs past the end of a block, then the slack
+    bool linesLeft = true;     // a read may still give a line: no read has met the end or failed
+    bool sourceDone = false;   // the file has nothing more to give: its end, a Ctrl-Z or a failure
+    bool failed = false;       // a read failed: the input did not end, it broke off
 };
 
 // Takes what the file has ready, waiting only when it has nothing, so that a
 // country is reported as soon as its lines exist (the file may be a pipe).
 inline bool refill(Input& in) {
-    in.pos = 0;
-    in.end = 0;
+    in.next = in.block;
+    in.end = in.block;
     if (in.sourceDone) {
         return false;
     }
@@ -59,12 +59,12 @@ inline bool refill(Input& in) {
         return false;
     }
     assert(static_cast<std::size_t>(n) <= in.capacity);
-    in.end = static_cast<std::size_t>(n);
-    if (const void* z = std::memchr(in.block, '\x1A', in.end)) {
-        in.end = static_cast<std::size_t>(static_cast<const char*>(z) - in.block);
+    in.end = in.block + n;
+    if (const void* z = std::memchr(in.block, '\x1A', static_cast<std::size_t>(n))) {
+        in.end = static_cast<const char*>(z);
         in.sourceDone = true;
     }
-    return in.end > 0;
+    return in.end > in.block;
 }
 
 // The line gathered in `carry`, with the slack put behind it.
@@ -75,24 +75,22 @@ inline std::string_view carried(std::string& carry) {
 }
 
 // The rest of a line whose line feed is not in the block: a line that runs
-// on into the next blocks, or the input's last line, which has none.
-inline bool readRestOfLine(Input& in, std::string_view& line) {
-    in.carry.assign(in.block + in.pos, in.end - in.pos);
+// on into the next blocks, or the input's last line, which has none (and may
+// be empty). It is given back, rather than put through a reference, so that
+// the caller's line can stay in registers.
+inline std::string_view readRestOfLine(Input& in) {
+    in.carry.assign(in.next, in.end);
     for (;;) {
         if (!refill(in)) {
             in.linesLeft = false;
-            line = carried(in.carry);
-            return !line.empty();
+            return carried(in.carry);
         }
-        const char* start = in.block;
-        const char* end = in.block + in.end;
-        if (const char* lf = scan::find(start, end, '\n'); lf != end) {
-            in.pos = static_cast<std::size_t>(lf - start) + 1;
-            in.carry.append(start, lf);
-            line = carried(in.carry);
-            return true;
+        if (const char* lf = scan::find(in.next, in.end, '\n'); lf != in.end) {
+            in.carry.append(in.next, lf);
+            in.next = lf + 1;
+            return carried(in.carry);
         }
-        in.carry.append(start, end);
+        in.carry.append(in.next, in.end);
     }
 }
 
@@ -104,18 +102,18 @@ TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
     if (!in.linesLeft) {
         return false;
     }
-    const char* start = in.block + in.pos;
-    const char* end = in.block + in.end;
-    const char* lf = scan::find(start, end, '\n');
-    if (lf == end) {
-        if (!readRestOfLine(in, line)) {
-            return false;
-        }
-    } else {
+    const char* const start = in.next;
+    const char* const lf = scan::find(start, in.end, '\n');
+    if (lf != in.end) {
+        in.next = lf + 1;
         line = {start, static_cast<std::size_t>(lf - start)};
-        in.pos += line.size() + 1;
+    } else {
+        line = readRestOfLine(in);
+        if (!in.linesLeft) {  // the last line, which no line feed ends
+            return !line.empty();
+        }
     }
-    if (in.linesLeft && !line.empty() && line.back() == '\r') {
+    if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
     return true;
