@@ -179,7 +179,11 @@ inline char* general6Fixed(char* out, float value) {
         const std::uint64_t wholeBytes = (std::uint64_t{1} << (8 * whole)) - 1;
         scan::store8(p, (r.text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
                             ((r.text & ~wholeBytes) << 8));
-        return p + (r.digits > whole ? r.digits + 1 : whole);
+        // The fraction's digits and its point, if there are any: in bits,
+        // since a compiler may make a branch of a conditional, and whether a
+        // value has a fraction is as good as random.
+        const int fraction = r.digits - whole;
+        return p + whole + ((fraction + 1) & -static_cast<int>(fraction > 0));
     }
     const int zeros = -r.exponent - 1;
     std::memcpy(p, "0.000000", 8);
