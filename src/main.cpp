@@ -65,7 +65,7 @@ std::string_view parse(std::string_view line) {
 // behind it. It is put together in the output's block; a line longer than a
 // block is put together in `longLine`, kept from one such line to the next,
 // and written whole.
-bool writeListing(Output& out, std::string& longLine, float value, std::string_view nimi,
+TIHEDUS_HOT_PATH bool writeListing(Output& out, std::string& longLine, float value, std::string_view nimi,
                   int exponentDigits) {
     const std::size_t most = maxNumberLength + 1 + nimi.size() + 1;
     const bool inBlock = most <= out.capacity();
