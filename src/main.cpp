@@ -65,8 +65,8 @@ std::string_view parse(std::string_view line) {
 // behind it. It is put together in the output's block; a line longer than a
 // block is put together in `longLine`, kept from one such line to the next,
 // and written whole.
-TIHEDUS_HOT_PATH bool writeListing(Output& out, std::string& longLine, float value, std::string_view nimi,
-                  int exponentDigits) {
+TIHEDUS_HOT_PATH bool writeListing(Output& out, std::string& longLine, float value,
+                                   std::string_view nimi, int exponentDigits) {
     const std::size_t most = maxNumberLength + 1 + nimi.size() + 1;
     const bool inBlock = most <= out.capacity();
     char* line;
@@ -149,7 +149,8 @@ int report(Input& in, Output& out, int exponentDigits) {
         readLine(in, line);
         const std::string_view r = afterTag(line);
         const char* const rEnd = r.data() + r.size();
-        // The value's comma is one before its '<'; the comma stops x's digits.
+        // A comma counts only before the '<' that ends the value; x's digits
+        // stop at it by themselves.
         const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
         const std::int32_t x = leadingInt(r);
         // Without a comma the value is a whole number of millions.
@@ -202,8 +203,7 @@ int report(Input& in, Output& out, int exponentDigits) {
     Riigid::Cursor at;
     Riik riik;
     while (riigid.next(at, riik)) {
-        float erinevus = riik.tihedus - keskmine;
-        erinevus = negatedBelowZero(erinevus);
+        const float erinevus = negatedBelowZero(riik.tihedus - keskmine);
         if (!writeListing(out, longLine, erinevus, riik.nimi, exponentDigits)) {
             return endWithOutputError(out);
         }
