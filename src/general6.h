@@ -2,7 +2,8 @@
 // std::to_chars(first, last, value, std::chars_format::general, 6) writes it
 // (and printf's %g, on the exact value): the library call costs several hundred
 // instructions a value, most of a country's work, so the range that densities
-// and deviations really take is done here in a few dozen.
+// and deviations really take is done here in about a hundred, with no branch
+// that hangs on the digits.
 #ifndef TIHEDUS_GENERAL6_H
 #define TIHEDUS_GENERAL6_H
 
