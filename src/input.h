@@ -79,6 +79,16 @@ inline std::string_view carried(std::string& carry) {
 // be empty). It is given back, rather than put through a reference, so that
 // the caller's line can stay in registers.
 inline std::string_view readRestOfLine(Input& in) {
+    // A block used up to its last byte: the line begins in the next one and,
+    // unless it runs on past that one too, is taken from there as it lies. The
+    // first read comes this way, and so a short file needs no string at all.
+    if (in.next == in.end && refill(in)) {
+        const char* const start = in.next;
+        if (const char* lf = scan::find(start, in.end, '\n'); lf != in.end) {
+            in.next = lf + 1;
+            return {start, static_cast<std::size_t>(lf - start)};
+        }
+    }
     in.carry.assign(in.next, in.end);
     for (;;) {
         if (!refill(in)) {
