@@ -77,7 +77,7 @@ public:
     };
 
     // The country at `at`, which then moves on to the next; false past the last.
-    bool next(Cursor& at, Riik& riik) const {
+    TIHEDUS_HOT_PATH bool next(Cursor& at, Riik& riik) const {
         while (at.block < blocks_.size() && at.pos == blocks_[at.block].used) {
             ++at.block;
             at.pos = 0;

@@ -30,7 +30,9 @@ TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
     const char* p = s.data();
     const char* const end = p + s.size();
     bool minus = false;
-    if (p < end && (*p < '0' || *p > '9')) {  // a value begins with its digits, as a rule
+    // A value begins with its digits, as a rule. The byte at `end` is in the
+    // slack, so it may be looked at too.
+    if (*p < '0' || *p > '9') {
         // The C locale's white space: space, \t, \n, \v, \f and \r.
         while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
             ++p;
@@ -40,28 +42,30 @@ TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
             ++p;
         }
     }
-    // The first eight digits at once, however many there are, so that no
+    // The first seven digits at once, however many there are, so that no
     // branch hangs on the number's length. Less '0', a digit byte is 0 to 9:
     // its top bit stays clear, and clear with 0x76 added. A borrow or a carry
     // out of a byte that is no digit can spoil only the bytes after it, which
     // no longer count.
     constexpr std::uint64_t ones = 0x0101010101010101;
     const std::uint64_t values = scan::load8(p) - 0x30 * ones;
-    // The top bit of each byte that is not a digit.
-    const std::uint64_t stops = (values | (values + 0x76 * ones)) & 0x80 * ones;
-    std::size_t digits = stops == 0 ? 8 : static_cast<std::size_t>(scan::lowZeros(stops)) / 8;
-    digits = std::min(digits, static_cast<std::size_t>(end - p));
+    // The top bit of each byte that is not a digit, and of the eighth byte
+    // whatever it is, so that there is always one.
+    const std::uint64_t stops = ((values | (values + 0x76 * ones)) & 0x80 * ones) | std::uint64_t{1}
+                                                                                        << 63;
+    const std::size_t digits = std::min(static_cast<std::size_t>(scan::lowZeros(stops)) / 8,
+                                        static_cast<std::size_t>(end - p));
     // The digits moved to the top bytes, so that the ones below count as
-    // leading zeros, then pairs, fours and the eight added up in every lane
-    // at once.
-    std::uint64_t v = digits == 0 ? 0 : values << ((64 - 8 * digits) & 63);
+    // leading zeros (in two shifts, since all seven may go), then pairs, fours
+    // and the eight added up in every lane at once.
+    std::uint64_t v = (values << (56 - 8 * digits)) << 8;
     v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FF;
     v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFF;
     v = (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
     auto value = static_cast<std::int64_t>(v);
     p += digits;
     constexpr std::int64_t cap = std::int64_t{1} << 31;
-    if (digits == 8) {  // nine digits or more: the rare rest one at a time
+    if (digits == 7) {  // eight digits or more: the rare rest one at a time
         for (; p < end && *p >= '0' && *p <= '9'; ++p) {
             value = std::min(cap, value * 10 + (*p - '0'));
         }
@@ -191,7 +195,7 @@ TIHEDUS_COLD std::size_t formatRare(char* out, float value, int exponentDigits) 
     return length;
 }
 
-inline std::size_t formatNumber(char* out, float value, int exponentDigits) {
+TIHEDUS_HOT_PATH std::size_t formatNumber(char* out, float value, int exponentDigits) {
     if (const char* end = general6Fixed(out, value)) {
         return static_cast<std::size_t>(end - out);
     }

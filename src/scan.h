@@ -36,20 +36,37 @@ namespace scan {
 
 constexpr std::size_t slack = 16;
 
+#ifdef TIHEDUS_SCAN_SSE2
+// Where `wanted` is among the 16 bytes at p, a bit each.
+inline unsigned hits16(const char* p, __m128i wanted) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+}
+
+// The first hit at or after p, or end: the first piece is looked at before
+// any test of the end, since the slack is there to read even at the end, and
+// a hit past the end counts as none.
+template <typename Hits>
+inline const char* firstHit(const char* p, const char* end, Hits hits) {
+    unsigned found = hits(p);
+    while (found == 0) {
+        p += 16;
+        if (p >= end) {
+            return end;
+        }
+        found = hits(p);
+    }
+    p += static_cast<unsigned>(__builtin_ctz(found));
+    return p < end ? p : end;
+}
+#endif
+
 // The first `c` in [p, end), or end. Reads whole 16-byte pieces from p, so
 // up to slack - 1 bytes past end.
 inline const char* find(const char* p, const char* end, char c) {
 #ifdef TIHEDUS_SCAN_SSE2
     const __m128i wanted = _mm_set1_epi8(c);
-    for (; p < end; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-        if (hits != 0) {
-            p += __builtin_ctz(hits);
-            return p < end ? p : end;
-        }
-    }
-    return end;
+    return firstHit(p, end, [wanted](const char* at) { return hits16(at, wanted); });
 #else
     if (p == end) {  // memchr of nothing still needs a real pointer
         return end;
@@ -64,16 +81,8 @@ inline const char* findEither(const char* p, const char* end, char a, char b) {
 #ifdef TIHEDUS_SCAN_SSE2
     const __m128i first = _mm_set1_epi8(a);
     const __m128i second = _mm_set1_epi8(b);
-    for (; p < end; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second))));
-        if (hits != 0) {
-            p += __builtin_ctz(hits);
-            return p < end ? p : end;
-        }
-    }
-    return end;
+    return firstHit(
+        p, end, [first, second](const char* at) { return hits16(at, first) | hits16(at, second); });
 #else
     for (; p < end; ++p) {
         if (*p == a || *p == b) {
