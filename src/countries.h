@@ -24,10 +24,11 @@ struct Riik {
 // nothing else, and reads them once, in order: so each one is its density (4
 // bytes), its name's length (a byte for a name under 128 bytes) and its name,
 // written on at the end of the last block. A full block is kept where it is and
-// a new one begun, four times as large up to a huge page, so that no country is
-// ever copied again once it is in, a short list takes a page or two, and a long
-// one takes its memory in huge pages (os::allocateLarge). A block keeps the
-// slack behind its last name, for the names to be copied in pieces (scan.h).
+// a new one begun, four times as large and past 32 KiB a huge page, so that no
+// country is ever copied again once it is in, a short list takes a page or two,
+// and a long one takes its memory in huge pages (os::allocateLarge). A block
+// keeps the slack behind its last name, for the names to be copied in pieces
+// (scan.h).
 class Riigid {
 public:
     Riigid() = default;

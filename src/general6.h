@@ -32,13 +32,10 @@ struct Decade {
     std::uint64_t next;
 };
 
-constexpr std::uint64_t power10(int e) {
-    std::uint64_t p = 1;
-    for (; e > 0; --e) {
-        p *= 10;
-    }
-    return p;
-}
+// 10^0 to 10^11: the decade table's bounds and round6()'s scales.
+constexpr std::uint64_t pow10[] = {1,         10,         100,         1000,
+                                   10000,     100000,     1000000,     10000000,
+                                   100000000, 1000000000, 10000000000, 100000000000};
 
 struct DecadeTable {
     Decade at[41];
@@ -51,19 +48,19 @@ constexpr DecadeTable makeDecades() {
         // The largest e with 10^e <= 2^t.
         int e = 0;
         if (t >= 0) {
-            while (power10(e + 1) <= (std::uint64_t{1} << t)) {
+            while (pow10[e + 1] <= (std::uint64_t{1} << t)) {
                 ++e;
             }
         } else {
-            while (power10(-e) < (std::uint64_t{1} << -t)) {
+            while (pow10[-e] < (std::uint64_t{1} << -t)) {
                 --e;
             }
         }
         // m / 2^k >= 10^(e+1) holds where m >= 10^(e+1) * 2^k, or, for e + 1 < 0,
         // where m >= 2^k / 10^-(e+1), rounded up.
         const std::uint64_t next =
-            e + 1 >= 0 ? power10(e + 1) << k
-                       : ((std::uint64_t{1} << k) + power10(-(e + 1)) - 1) / power10(-(e + 1));
+            e + 1 >= 0 ? pow10[e + 1] << k
+                       : ((std::uint64_t{1} << k) + pow10[-(e + 1)] - 1) / pow10[-(e + 1)];
         table.at[k] = Decade{e, next};
     }
     return table;
@@ -122,9 +119,6 @@ inline Rounded round6(float magnitude) {
     // in exact integer arithmetic: m * 10^11 < 2^61 (1e-5f lies just below
     // 10^-5, so the exponent can be -6), and 10 * 2^k <= 160 where the scale is
     // a division (magnitude >= 10^6 means k <= 4).
-    static constexpr std::uint64_t pow10[] = {1,         10,         100,         1000,
-                                              10000,     100000,     1000000,     10000000,
-                                              100000000, 1000000000, 10000000000, 100000000000};
     std::uint64_t q;
     if (exponent <= 5) {
         assert(exponent >= -6);

@@ -76,31 +76,32 @@ inline std::string_view carried(std::string& carry) {
 
 // The rest of a line whose line feed is not in the block: a line that runs
 // on into the next blocks, or the input's last line, which has none (and may
-// be empty). It is given back, rather than put through a reference, so that
-// the caller's line can stay in registers.
+// be empty). A line that lies whole in the next block is given from there as
+// it lies; only one that spans blocks is gathered in `carry`. So the first
+// read, and a short file, need no string at all. The line is given back,
+// rather than put through a reference, so that the caller's line can stay in
+// registers.
 inline std::string_view readRestOfLine(Input& in) {
-    // A block used up to its last byte: the line begins in the next one and,
-    // unless it runs on past that one too, is taken from there as it lies. The
-    // first read comes this way, and so a short file needs no string at all.
-    if (in.next == in.end && refill(in)) {
-        const char* const start = in.next;
-        if (const char* lf = scan::find(start, in.end, '\n'); lf != in.end) {
-            in.next = lf + 1;
-            return {start, static_cast<std::size_t>(lf - start)};
-        }
+    if (in.next == in.end) {
+        in.carry.clear();
+    } else {
+        in.carry.assign(in.next, in.end);
     }
-    in.carry.assign(in.next, in.end);
     for (;;) {
         if (!refill(in)) {
             in.linesLeft = false;
             return carried(in.carry);
         }
-        if (const char* lf = scan::find(in.next, in.end, '\n'); lf != in.end) {
-            in.carry.append(in.next, lf);
+        const char* const start = in.next;
+        if (const char* lf = scan::find(start, in.end, '\n'); lf != in.end) {
             in.next = lf + 1;
+            if (in.carry.empty()) {
+                return {start, static_cast<std::size_t>(lf - start)};
+            }
+            in.carry.append(start, lf);
             return carried(in.carry);
         }
-        in.carry.append(in.next, in.end);
+        in.carry.append(start, in.end);
     }
 }
 

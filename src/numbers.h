@@ -106,17 +106,7 @@ inline float negatedBelowZero(float v) {
 }
 
 // The number of bits `v` takes, 0 for 0.
-inline int bitWidth(std::uint64_t v) {
-#if defined(__GNUC__) || defined(__clang__)
-    return v == 0 ? 0 : 64 - __builtin_clzll(v);
-#else
-    int width = 0;
-    for (; v != 0; v >>= 1) {
-        ++width;
-    }
-    return width;
-#endif
-}
+inline int bitWidth(std::uint64_t v) { return v == 0 ? 0 : 64 - scan::highZeros(v); }
 
 // n / d rounded once to single precision, where n is a float's whole value.
 // For an area up to 2^24 in magnitude a float division gives exactly that, and

@@ -20,10 +20,10 @@
 #define TIHEDUS_SCAN_SSE2 1
 #endif
 
-// What runs for every line or value, a few times a country: a compiler
-// weighing a long caller may not inline it of its own accord, and a call
-// costs more than the work.
-// And what a run meets seldom, kept out of the hot path's way.
+// TIHEDUS_HOT_PATH marks what runs for every line or value, a few times a
+// country: a compiler weighing a long caller may not inline it of its own
+// accord, and a call costs more than the work. TIHEDUS_COLD marks what a run
+// meets seldom, kept out of the hot path's way.
 #if defined(__GNUC__) || defined(__clang__)
 #define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
 #define TIHEDUS_COLD inline __attribute__((noinline, cold))
