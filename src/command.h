@@ -9,13 +9,13 @@
 const char usageLine[] = "Kasutamine: tihedus [V\xC3\x95TI]... [FAIL]\n";
 
 // After a usage error: where to read how the program is used.
-const char usageHint[] = "Lisateavet annab k\xC3\xA4sk tihedus --help\n";
+const char usageHint[] = "Lisateavet annab k\xC3\xA4sk \xE2\x80\x9Etihedus --help\xE2\x80\x9C.\n";
 
 const char helpText[] =
-    "Tr\xC3\xBCkib FAILis loetletud riikide rahvastikutiheduse, k\xC3\xB5igi riikide keskmise\n"
-    "tiheduse ja iga riigi erinevuse sellest keskmisest.\n"
+    "V\xC3\xA4ljastab FAILis loetletud riikide rahvastikutiheduse, k\xC3\xB5igi riikide keskmise\n"
+    "tiheduse ja iga riigi tiheduse k\xC3\xB5rvalekalde sellest keskmisest.\n"
     "\n"
-    "Kui FAILi pole antud, loeb programm faili " TIHEDUS_DATA_FILE
+    "Kui FAILi pole antud, loeb programm andmefaili " TIHEDUS_DATA_FILE
     ",\n"
     "mis asub t\xC3\xB6\xC3\xB6kaustast kaks taset k\xC3\xB5rgemal. Kui FAIL on -, loeb programm\n"
     "standardsisendit.\n"
@@ -23,9 +23,7 @@ const char helpText[] =
     "  -h, --help     n\xC3\xA4itab seda abiteksti ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
     "  -V, --version  n\xC3\xA4itab programmi versiooni ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
     "  --             l\xC3\xB5petab v\xC3\xB5tmete loetelu: j\xC3\xA4rgmine argument on FAIL\n"
-    "                 ka siis, kui see algab m\xC3\xA4rgiga -\n"
-    "\n"
-    "T\xC3\xA4psemalt: ";
+    "                 ka siis, kui see algab m\xC3\xA4rgiga -\n";
 
 struct Command {
     enum Action { report, help, version, usageError } action = report;
@@ -33,9 +31,10 @@ struct Command {
     std::string error;                          // for usageError, without the program's name
 };
 
-// Whether `arg` is the ASCII text `ascii`, or with `prefix`, begins it.
-inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false) {
-    for (; *arg != 0; ++arg, ++ascii) {
+// Whether `arg`, up to its end or to `stop`, is the ASCII text `ascii`, or
+// with `prefix`, begins it.
+inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, os::Arg stop = 0) {
+    for (; *arg != 0 && *arg != stop; ++arg, ++ascii) {
         if (*ascii == '\0' || *arg != static_cast<os::Arg>(*ascii)) {
             return false;
         }
@@ -54,16 +53,36 @@ inline Command::Action shortOption(os::Arg c) {
     return Command::usageError;
 }
 
-// What a long option, `name` without its "--", asks for: any part of a long
-// option's name from its start, as getopt_long takes it, so long as it names
-// one option alone.
-inline Command::Action longOption(const os::Arg* name) {
-    const bool help = matches(name, "help", true);
-    const bool version = matches(name, "version", true);
-    if (help == version) {  // neither, or (were there two alike) both
-        return Command::usageError;
+// A long option: `arg` with its "--", and a value after '=' if it has one.
+// Its name may be any start of an option's name, as getopt_long takes it, so
+// long as it names one option alone; none of them takes a value.
+inline Command longOption(const os::Arg* arg) {
+    struct Long {
+        const char* name;
+        Command::Action action;
+    };
+    static constexpr Long options[] = {{"help", Command::help}, {"version", Command::version}};
+    const os::Arg* const name = arg + 2;
+    const Long* found = nullptr;
+    int named = 0;
+    for (const Long& option : options) {
+        if (matches(name, option.name, true, '=')) {
+            found = &option;
+            ++named;
+        }
     }
-    return help ? Command::help : Command::version;
+    Command command;
+    if (named != 1) {
+        command.action = Command::usageError;
+        command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
+    } else if (matches(name, found->name, true)) {
+        command.action = found->action;
+    } else {  // the name, then '='
+        command.action = Command::usageError;
+        command.error =
+            std::string("v\xC3\xB5ti --") + found->name + " ei v\xC3\xB5ta v\xC3\xA4\xC3\xA4rtust";
+    }
+    return command;
 }
 
 // tihedus [-h | --help | -V | --version] [--] [FILE], as getopt_long reads it:
@@ -86,11 +105,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 continue;
             }
             if (arg[1] == '-') {
-                command.action = longOption(arg + 2);
-                if (command.action == Command::usageError) {
-                    command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
-                }
-                return command;
+                return longOption(arg);
             }
             // Every short option ends the program, so in a group (-hV) the first decides.
             command.action = shortOption(arg[1]);
@@ -101,7 +116,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
             return command;
         }
         if (++files == 2) {
-            command.error = "liiga palju faile: " + os::argumentText(arg);
+            command.error = "\xC3\xBCleliigne fail: " + os::argumentText(arg);
         }
         command.file = matches(arg, "-") ? nullptr : arg;
     }

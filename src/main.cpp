@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         case Command::report:
             break;
         case Command::help:
-            if (!out.write(usageLine) || !out.write(helpText) || !out.write(os::manualHint)) {
+            if (!out.write(usageLine) || !out.write(helpText) || !out.write(os::helpEnd)) {
                 return endWithOutputError(out);
             }
             return finish(out, 0);

@@ -22,8 +22,9 @@ using Arg = char;
 #define TIHEDUS_DATA_FILE "../../EuroopaRiigid.xml"
 constexpr const Arg* defaultDataFile = TIHEDUS_DATA_FILE;
 
-// What the help text's last line points to for more.
-constexpr const char* manualHint = "man tihedus\n";
+// The help text's end: where the whole account is.
+constexpr const char* helpEnd =
+    "\nT\xC3\xA4ielik juhend: man tihedus (eesti keeles: man -L et tihedus)\n";
 // A POSIX file name may hold '?', so "/?" is a file here and "-?" an unknown
 // option, never a request for help.
 constexpr bool slashQuestionIsHelp = false;

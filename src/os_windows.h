@@ -32,9 +32,12 @@ using Arg = wchar_t;
 #define TIHEDUS_DATA_FILE "..\\..\\EuroopaRiigid.xml"
 constexpr const Arg* defaultDataFile = L"" TIHEDUS_DATA_FILE;
 
-// What the help text's last line points to for more: Windows has no man, and
-// the zip carries the text beside the program.
-constexpr const char* manualHint = "README.txt programmi kaustas\n";
+// The help text's end: how Windows users ask for help, and where more is.
+// Windows has no man, and the zip carries the text beside the program.
+constexpr const char* helpEnd =
+    "  /?, -?         sama mis --help\n"
+    "\n"
+    "T\xC3\xA4psem teave on failis README.txt programmi kaustas.\n";
 // "/?" is how Windows asks a program for help, and a file name cannot hold '?'.
 constexpr bool slashQuestionIsHelp = true;
 

@@ -454,7 +454,7 @@ def windows_console(host):
 
 
 USAGE = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\n".encode()
-HINT = "Lisateavet annab k\u00e4sk tihedus --help\n".encode()
+HINT = "Lisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n".encode()
 
 
 def usage_error(message):
@@ -489,7 +489,7 @@ def command_line(host):
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
         "two FILEs": (["../../data/minu riigid.xml", "puudub.xml"], True, None, b"",
-                      usage_error("liiga palju faile: puudub.xml"), 2),
+                      usage_error("\u00fcleliigne fail: puudub.xml"), 2),
     }
     # Options as getopt_long takes them: grouped short ones, of which the first
     # decides; any start of a long one's name; "/?" and "-?" for help on Windows,
@@ -498,7 +498,9 @@ def command_line(host):
                          (["-hV"], "help"), (["-hx"], "help"), (["-Vh"], "version"), (["--vers"], "version"),
                          (["--v"], "version"), (["-V"], "version"), (["--version"], "version"),
                          (["../../data/minu riigid.xml", "--version"], "version"),
-                         (["--bogus"], "--bogus"), (["--helpx"], "--helpx"), (["--help=1"], "--help=1"),
+                         (["--bogus"], "--bogus"), (["--helpx"], "--helpx"), (["--bogus=1"], "--bogus=1"),
+                         (["--help=1"], "=help"), (["--hel="], "=help"), (["--vers=x"], "=version"),
+                         (["--=x"], "--=x"),
                          (["---help"], "---help"), (["-x", "../../data/minu riigid.xml"], "-x"),
                          (["-xh"], "-x"),
                          (["/?"], "help" if host.windows else "not opened"),
@@ -509,6 +511,9 @@ def command_line(host):
             rows[" ".join(args)] = (args, True, None, version, b"", 0)
         elif answer == "not opened":
             rows[" ".join(args)] = (args, True, None, not_opened, b"", 1)
+        elif answer.startswith("="):
+            rows[" ".join(args)] = (args, True, None, b"",
+                                    usage_error("v\u00f5ti --%s ei v\u00f5ta v\u00e4\u00e4rtust" % answer[1:]), 2)
         else:
             rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu v\u00f5ti: " + answer), 2)
     helps = []
@@ -532,8 +537,8 @@ def command_line(host):
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
-            more = b"README.txt" if host.windows else b"man tihedus"
-            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui", more]
+            more = [b"README.txt", b"/?, -?"] if host.windows else [b"man tihedus", b"man -L et tihedus"]
+            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui"] + more
             missing = [p for p in parts if p not in shown]
             # Phrases that read wrongly to an Estonian reader.
             stumbles = [p for p in ["loeb tihedus", "kaks kausta", "seda abi ja", "ka kui"] if p.encode() in shown]
@@ -547,6 +552,51 @@ def command_line(host):
     if any(h != helps[0] for h in helps):
         return "the ways of asking for help do not all give the same text"
     return ""
+
+
+# Words a native speaker flagged in the Estonian texts, and what the texts say
+# instead (doc/glossary-et.md).
+FLAGGED = ["tr\u00fcki", "kasutusjuhis", "l\u00f5petamise olek", "kokkuv\u00f5te", "avarida", "sulgemisrida",
+           "standardveas", "erinevus", "T\u00e4psemalt:", "liiga palju faile"]
+
+ROFF_LETTERS = {r"\(:a": "\u00e4", r"\(:o": "\u00f6", r"\(:u": "\u00fc", r"\(~o": "\u00f5", r"\(:A": "\u00c4",
+                r"\(:O": "\u00d6", r"\(:U": "\u00dc", r"\(~O": "\u00d5", r"\(vs": "\u0161", r"\(vS": "\u0160"}
+
+
+def estonian_texts(host):
+    """Every Estonian text of the program, by where a reader meets it, as text."""
+    texts = {}
+    with blackbox.laid_out(host, None) as (scratch, workdir, environment):
+        for args in (["--help"], ["--bogus"], ["--help=x"], ["a", "b"]):
+            result = blackbox.run_there(host, workdir, environment, args, timeout=60)
+            texts["tihedus " + " ".join(args)] = (result.stdout + result.stderr).decode()
+    with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="ascii") as f:
+        page = f.read()
+    for escape, letter in ROFF_LETTERS.items():
+        page = page.replace(escape, letter)
+    texts["doc/tihedus.et.1"] = page
+    with open(os.path.join(blackbox.HERE, "..", "doc", "README.txt.in"), encoding="utf-8") as f:
+        readme = f.read()
+    texts["doc/README.txt.in, in Estonian"] = readme[readme.index("Windowsile\n"):]
+    return texts
+
+
+@case
+def estonian_words(host):
+    """No Estonian text uses a word the glossary replaced: each text against
+    each flagged word, ignoring case."""
+    found = ["%s: %r" % (where, word) for where, text in estonian_texts(host).items()
+             for word in FLAGGED if word.lower() in text.lower()]
+    return "flagged words:\n" + "\n".join(found) if found else ""
+
+
+@case
+def readme_width(host):
+    """README.md reads on a narrow screen: no line wider than 100 columns."""
+    with open(os.path.join(blackbox.HERE, "..", "README.md"), encoding="utf-8") as f:
+        wide = ["%d: %d columns" % (n, len(line)) for n, line in enumerate(f.read().split("\n"), 1)
+                if len(line) > 100]
+    return "README.md has lines over 100 columns:\n" + "\n".join(wide) if wide else ""
 
 
 @case
