@@ -36,6 +36,7 @@ struct Input {
     bool linesLeft = true;     // a read may still give a line: no read has met the end or failed
     bool sourceDone = false;   // the file has nothing more to give: its end, a Ctrl-Z or a failure
     bool failed = false;       // a read failed: the input did not end, it broke off
+    std::size_t lineNumber = 0;  // the lines handed out so far: the last one's number, from 1
 };
 
 // Takes what the file has ready, waiting only when it has nothing, so that a
@@ -108,7 +109,8 @@ inline std::string_view readRestOfLine(Input& in) {
 // Called for every line: a call per line costs 5 % of a run of the sample.
 // While lines are left, `line` becomes the text up to the next line feed or
 // the end of the input; once they are not, `line` is left as it was. False
-// when nothing at all was left to read. `line` stays valid until the next read.
+// when nothing at all was left to read. `line` stays valid until the next read,
+// and in.lineNumber is its number.
 TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
     if (!in.linesLeft) {
         return false;
@@ -121,9 +123,11 @@ TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
     } else {
         line = readRestOfLine(in);
         if (!in.linesLeft) {  // the last line, which no line feed ends
+            in.lineNumber += line.empty() ? 0 : 1;
             return !line.empty();
         }
     }
+    ++in.lineNumber;
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }

@@ -28,6 +28,7 @@
 #include "numbers.h"
 #include "os.h"
 #include "output.h"
+#include "records.h"
 #include "scan.h"
 
 namespace {
@@ -42,24 +43,6 @@ char outputBlock[blockSize + scan::slack];
 // Standard output, for main() to hand over and for the out-of-memory handler,
 // which is called with nothing in hand.
 Output reportOutput(os::standardOutput, outputBlock, blockSize);
-
-// A line from where its value begins, after the first '>', to its end; a line
-// without '>' whole. The line is one the reader gave, with the slack behind
-// it, and so is what this gives.
-std::string_view afterTag(std::string_view line) {
-    const char* const end = line.data() + line.size();
-    const char* const gt = scan::find(line.data(), end, '>');
-    const char* const start = gt == end ? line.data() : gt + 1;
-    return {start, static_cast<std::size_t>(end - start)};
-}
-
-// The value between a line's tags: after the first '>', up to the next '<'.
-// A line without '>' is taken from its start, a value without '<' to its end.
-std::string_view parse(std::string_view line) {
-    const std::string_view rest = afterTag(line);
-    const char* const end = rest.data() + rest.size();
-    return {rest.data(), static_cast<std::size_t>(scan::find(rest.data(), end, '<') - rest.data())};
-}
 
 // A line of either listing: the number, a tab, the name, which has the slack
 // behind it. It is put together in the output's block; a line longer than a
@@ -122,60 +105,60 @@ void outOfMemory() {
     std::_Exit(1);
 }
 
-int report(Input& in, Output& out, int exponentDigits) {
-    Riigid riigid;
+// The density listing, a country at a time as readCountry() hands its lines
+// over: each country's line is written as soon as its area is in, its
+// population and area are added to the totals, and its name and density are
+// kept for the deviation listing.
+class DensityListing {
+public:
+    DensityListing(Riigid& riigid, Output& out, std::string& longLine, int exponentDigits)
+        : riigid_(riigid), out_(out), longLine_(longLine), exponentDigits_(exponentDigits) {}
+
+    void opening(std::string_view) {}
+    void name(std::string_view line) { nimi_ = riigid_.stage(parse(line)); }
+    void population(std::string_view line) {
+        // A whole number below 2^42, which a float holds to its rounding, and
+        // which goes back to an integer exactly.
+        rahvaarv_ = static_cast<float>(populationOf(line));
+    }
+    void area(std::string_view line) { pindala_ = areaOf(line); }
+    bool countryRead() {
+        tihedus_ = quotient(static_cast<std::int64_t>(rahvaarv_), pindala_);
+        if (!writeListing(out_, longLine_, tihedus_, nimi_, exponentDigits_)) {
+            outputFailed = true;
+            return false;
+        }
+        addSaturated(inimesi, static_cast<std::int64_t>(rahvaarv_));
+        addSaturated(pind, pindala_);
+        return true;
+    }
+    void closing(std::string_view) { riigid_.add(tihedus_); }
+
     std::int64_t inimesi = 0;
     std::int64_t pind = 0;
-    std::string_view line;
+    bool outputFailed = false;
+
+private:
+    Riigid& riigid_;
+    Output& out_;
+    std::string& longLine_;
+    int exponentDigits_;
+    std::string_view nimi_;
+    float rahvaarv_ = 0;
+    std::int32_t pindala_ = 0;
+    float tihedus_ = 0;
+};
+
+int report(Input& in, Output& out, int exponentDigits) {
+    Riigid riigid;
     std::string longLine;
-
-    // The header, whatever it holds.
-    readLine(in, line);
-    // Once a read inside a country has met the end of the input, the country's
-    // later reads leave `line` as it was: its missing lines repeat the last one
-    // read. So the reads below look only at `line`, never at what they answer,
-    // and the stream test alone ends the list there.
-    while (in.linesLeft) {
-        // A file that has ended where a country would open ends the list too.
-        if (!readLine(in, line) || (line.size() > 1 && line[1] == '/')) {
-            break;
-        }
-        readLine(in, line);
-        const std::string_view nimi = riigid.stage(parse(line));
-
-        // The numbers are read from their values' starts to the lines' ends, not
-        // from parse(): a number's reading stops at the '<' that ends its value
-        // all the same, since '<' is neither white space, a sign nor a digit.
-        readLine(in, line);
-        const std::string_view r = afterTag(line);
-        const char* const rEnd = r.data() + r.size();
-        // A comma counts only before the '<' that ends the value; x's digits
-        // stop at it by themselves.
-        const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
-        const std::int32_t x = leadingInt(r);
-        // Without a comma the value is a whole number of millions.
-        const std::int32_t y = k == rEnd || *k != ','
-                                   ? 0
-                                   : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
-        const auto rahvaarv = static_cast<float>(1000 * std::int64_t{x} + 100 * std::int64_t{y});
-
-        readLine(in, line);
-        const std::int32_t pindala = leadingInt(afterTag(line));
-
-        if (in.failed) {
-            break;
-        }
-        // rahvaarv is a whole number below 2^42, so it goes back to an integer exactly.
-        const float tihedus = quotient(static_cast<std::int64_t>(rahvaarv), pindala);
-        if (!writeListing(out, longLine, tihedus, nimi, exponentDigits)) {
-            return endWithOutputError(out);
-        }
-        addSaturated(inimesi, static_cast<std::int64_t>(rahvaarv));
-        addSaturated(pind, pindala);
-
-        // The closing line, never looked at.
-        readLine(in, line);
-        riigid.add(tihedus);
+    DensityListing listing(riigid, out, longLine, exponentDigits);
+    std::string_view line;
+    readHeader(in, line);
+    while (readCountry(in, listing, line)) {
+    }
+    if (listing.outputFailed) {
+        return endWithOutputError(out);
     }
     // Nothing was written to the file, and all of it that the report needs has
     // been read: a failed close cannot take anything from the report.
@@ -184,6 +167,8 @@ int report(Input& in, Output& out, int exponentDigits) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
 
+    const std::int64_t inimesi = listing.inimesi;
+    const std::int64_t pind = listing.pind;
     float keskmine = notANumber;
     if (pind != 0) {
         // The one 64-bit quotient that does not fit in 64 bits is 2^63.

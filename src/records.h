@@ -1,0 +1,96 @@
+// A country's lines in the data file, and how its values are read from them.
+// The report and the check both read the file through here, so that what the
+// check says of a line is what the report makes of it.
+#ifndef TIHEDUS_RECORDS_H
+#define TIHEDUS_RECORDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "input.h"
+#include "numbers.h"
+#include "scan.h"
+
+// The file's layout by line position: a header, then five lines a country,
+// then the list's closing line, whose second character is '/'. Only where a
+// line stands says what it is; its tags are never read.
+enum class Place { header, opening, name, population, area, closing };
+
+// The line that ends the list: its second character is '/'. A line of one
+// character has none.
+inline bool endsList(std::string_view line) { return line.size() > 1 && line[1] == '/'; }
+
+// A line from where its value begins, after the first '>', to its end; a line
+// without '>' whole. The line is one the reader gave, with the slack behind
+// it, and so is what this gives.
+TIHEDUS_HOT_PATH std::string_view afterTag(std::string_view line) {
+    const char* const end = line.data() + line.size();
+    const char* const gt = scan::find(line.data(), end, '>');
+    const char* const start = gt == end ? line.data() : gt + 1;
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+// The value between a line's tags: after the first '>', up to the next '<'.
+// A line without '>' is taken from its start, a value without '<' to its end.
+TIHEDUS_HOT_PATH std::string_view parse(std::string_view line) {
+    const std::string_view rest = afterTag(line);
+    const char* const end = rest.data() + rest.size();
+    return {rest.data(), static_cast<std::size_t>(scan::find(rest.data(), end, '<') - rest.data())};
+}
+
+// The population line's value in thousands: x,y is 1000x + 100y, and a value
+// without a comma whole millions. The numbers are read from the value's start
+// to the line's end, not from parse(): a number's reading stops at the '<'
+// that ends its value all the same, since '<' is neither white space, a sign
+// nor a digit. That saves a search. The result is below 2^42 in magnitude.
+TIHEDUS_HOT_PATH std::int64_t populationOf(std::string_view line) {
+    const std::string_view r = afterTag(line);
+    const char* const rEnd = r.data() + r.size();
+    // A comma counts only before the '<' that ends the value; x's digits stop
+    // at it by themselves.
+    const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
+    const std::int32_t x = leadingInt(r);
+    const std::int32_t y =
+        k == rEnd || *k != ',' ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
+    return 1000 * std::int64_t{x} + 100 * std::int64_t{y};
+}
+
+// The area line's value: its leading whole number.
+TIHEDUS_HOT_PATH std::int32_t areaOf(std::string_view line) { return leadingInt(afterTag(line)); }
+
+// The first line, whatever it holds. False when the input had none.
+TIHEDUS_HOT_PATH bool readHeader(Input& in, std::string_view& line) { return readLine(in, line); }
+
+// Reads one country's five lines and hands each to `country` as it comes:
+// opening(), name(), population() and area() with their lines, then
+// countryRead() once the area is in (where a country is reported: its lines
+// may come through a pipe, and the closing line may be slow to follow), then
+// closing(). False at the list's end: its closing line, the end of the input
+// where a country would open, a read that failed, or countryRead() saying so.
+//
+// Once a read inside a country has met the end of the input, the country's
+// later reads leave the line as it was: its missing lines repeat the last one
+// read. So each line is handed on whatever its read answered, and the test of
+// what is left, before the next country, alone ends the list there.
+template <typename Country>
+TIHEDUS_HOT_PATH bool readCountry(Input& in, Country& country, std::string_view& line) {
+    if (!in.linesLeft || !readLine(in, line) || endsList(line)) {
+        return false;
+    }
+    country.opening(line);
+    readLine(in, line);
+    country.name(line);
+    readLine(in, line);
+    country.population(line);
+    readLine(in, line);
+    country.area(line);
+    if (in.failed || !country.countryRead()) {
+        return false;
+    }
+    readLine(in, line);
+    country.closing(line);
+    return true;
+}
+
+#endif
