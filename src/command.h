@@ -20,13 +20,15 @@ const char helpText[] =
     "mis asub t\xC3\xB6\xC3\xB6kaustast kaks taset k\xC3\xB5rgemal. Kui FAIL on -, loeb programm\n"
     "standardsisendit.\n"
     "\n"
+    "  -c, --check    kontrollib andmefaili ja v\xC3\xA4ljastab aruande asemel selle vead\n"
     "  -h, --help     n\xC3\xA4itab seda abiteksti ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
     "  -V, --version  n\xC3\xA4itab programmi versiooni ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
     "  --             l\xC3\xB5petab v\xC3\xB5tmete loetelu: j\xC3\xA4rgmine argument on FAIL\n"
     "                 ka siis, kui see algab m\xC3\xA4rgiga -\n";
 
 struct Command {
-    enum Action { report, help, version, usageError } action = report;
+    // What is done: the first two with the file, the others without it.
+    enum Action { report, check, help, version, usageError } action = report;
     const os::Arg* file = os::defaultDataFile;  // nullptr: standard input
     std::string error;                          // for usageError, without the program's name
 };
@@ -44,6 +46,9 @@ inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, 
 
 // What one short option, the character `c`, asks for.
 inline Command::Action shortOption(os::Arg c) {
+    if (c == 'c') {
+        return Command::check;
+    }
     if (c == 'h' || (os::slashQuestionIsHelp && c == '?')) {
         return Command::help;
     }
@@ -53,15 +58,17 @@ inline Command::Action shortOption(os::Arg c) {
     return Command::usageError;
 }
 
-// A long option: `arg` with its "--", and a value after '=' if it has one.
-// Its name may be any start of an option's name, as getopt_long takes it, so
-// long as it names one option alone; none of them takes a value.
-inline Command longOption(const os::Arg* arg) {
+// What a long option asks for: `arg` with its "--", and a value after '=' if
+// it has one. Its name may be any start of an option's name, as getopt_long
+// takes it, so long as it names one option alone; none of them takes a value.
+// For a usage error, `error` says which.
+inline Command::Action longOption(const os::Arg* arg, std::string& error) {
     struct Long {
         const char* name;
         Command::Action action;
     };
-    static constexpr Long options[] = {{"help", Command::help}, {"version", Command::version}};
+    static constexpr Long options[] = {
+        {"check", Command::check}, {"help", Command::help}, {"version", Command::version}};
     const os::Arg* const name = arg + 2;
     const Long* found = nullptr;
     int named = 0;
@@ -71,24 +78,23 @@ inline Command longOption(const os::Arg* arg) {
             ++named;
         }
     }
-    Command command;
     if (named != 1) {
-        command.action = Command::usageError;
-        command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
-    } else if (matches(name, found->name, true)) {
-        command.action = found->action;
-    } else {  // the name, then '='
-        command.action = Command::usageError;
-        command.error =
-            std::string("v\xC3\xB5ti --") + found->name + " ei v\xC3\xB5ta v\xC3\xA4\xC3\xA4rtust";
+        error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
+        return Command::usageError;
     }
-    return command;
+    if (!matches(name, found->name, true)) {  // the name, then '='
+        error =
+            std::string("v\xC3\xB5ti --") + found->name + " ei v\xC3\xB5ta v\xC3\xA4\xC3\xA4rtust";
+        return Command::usageError;
+    }
+    return found->action;
 }
 
-// tihedus [-h | --help | -V | --version] [--] [FILE], as getopt_long reads it:
-// options are taken in order wherever they stand, until "--"; short ones may
-// be grouped (-hV), and the first option that ends the program (an unknown
-// one, --help, --version) decides. On Windows /? and -? ask for help too.
+// tihedus [-c | --check] [-h | --help | -V | --version] [--] [FILE], as
+// getopt_long reads it: options are taken in order wherever they stand,
+// until "--"; short ones may be grouped (-cV), and the first option that ends
+// the program (an unknown one, --help, --version) decides. --check only
+// chooses what is done with the file. On Windows /? and -? ask for help too.
 inline Command parseCommand(int argc, os::Arg** argv) {
     Command command;
     bool options = true;
@@ -105,15 +111,27 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 continue;
             }
             if (arg[1] == '-') {
-                return longOption(arg);
+                const Command::Action action = longOption(arg, command.error);
+                if (action != Command::check) {
+                    command.action = action;
+                    return command;
+                }
+                command.action = action;
+                continue;
             }
-            // Every short option ends the program, so in a group (-hV) the first decides.
-            command.action = shortOption(arg[1]);
-            if (command.action == Command::usageError) {
-                const os::Arg option[] = {'-', arg[1], 0};
-                command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(option);
+            for (const os::Arg* c = arg + 1; *c != 0; ++c) {
+                const Command::Action action = shortOption(*c);
+                if (action != Command::check) {
+                    command.action = action;
+                    if (action == Command::usageError) {
+                        const os::Arg option[] = {'-', *c, 0};
+                        command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(option);
+                    }
+                    return command;
+                }
+                command.action = action;
             }
-            return command;
+            continue;
         }
         if (++files == 2) {
             command.error = "\xC3\xBCleliigne fail: " + os::argumentText(arg);

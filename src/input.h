@@ -36,7 +36,9 @@ struct Input {
     bool linesLeft = true;     // a read may still give a line: no read has met the end or failed
     bool sourceDone = false;   // the file has nothing more to give: its end, a Ctrl-Z or a failure
     bool failed = false;       // a read failed: the input did not end, it broke off
-    std::size_t lineNumber = 0;  // the lines handed out so far: the last one's number, from 1
+    std::size_t lineNumber = 0;       // the lines handed out so far: the last one's number, from 1
+    const char* ctrlZ = nullptr;      // the Ctrl-Z byte that ended the input, in the block
+    const char* ctrlZRead = nullptr;  // the end of the read that held it
 };
 
 // Takes what the file has ready, waiting only when it has nothing, so that a
@@ -64,6 +66,8 @@ inline bool refill(Input& in) {
     if (const void* z = std::memchr(in.block, '\x1A', static_cast<std::size_t>(n))) {
         in.end = static_cast<const char*>(z);
         in.sourceDone = true;
+        in.ctrlZ = in.end;
+        in.ctrlZRead = in.block + n;
     }
     return in.end > in.block;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "command.h"
 #include "countries.h"
 #include "input.h"
@@ -196,6 +197,25 @@ int report(Input& in, Output& out, int exponentDigits) {
     return finish(out, 0);
 }
 
+// tihedus --check: the file's faults on standard output, as the report would
+// be, and the same messages when the file cannot be read.
+int checkFile(Input& in, Output& out, const std::string& fileName) {
+    check::Checker checker(in, out, fileName);
+    check::read(in, checker);
+    if (!checker.outputOk()) {
+        return endWithOutputError(out);
+    }
+    os::closeFile(in.file);
+    if (in.failed) {
+        return endWithInputError(out, "Faili ei saa lugeda!\n");
+    }
+    const int status = checker.finish();
+    if (!checker.outputOk()) {
+        return endWithOutputError(out);
+    }
+    return finish(out, status);
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -208,6 +228,7 @@ int main(int argc, char** argv) {
     const Command command = parseCommand(argc, argv);
     switch (command.action) {
         case Command::report:
+        case Command::check:
             break;
         case Command::help:
             if (!out.write(usageLine) || !out.write(helpText) || !out.write(os::helpEnd)) {
@@ -236,5 +257,9 @@ int main(int argc, char** argv) {
         return endWithInputError(out, "Faili ei saa avada!\n");
     }
     Input in(file, inputBlock, blockSize, out);
+    if (command.action == Command::check) {
+        // The file as the user named it, or as the help names the default.
+        return checkFile(in, out, command.file == nullptr ? "-" : os::argumentText(command.file));
+    }
     return report(in, out, exponentDigitsSetting());
 }

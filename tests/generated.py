@@ -566,8 +566,12 @@ ROFF_LETTERS = {r"\(:a": "\u00e4", r"\(:o": "\u00f6", r"\(:u": "\u00fc", r"\(~o"
 def estonian_texts(host):
     """Every Estonian text of the program, by where a reader meets it, as text."""
     texts = {}
-    with blackbox.laid_out(host, None) as (scratch, workdir, environment):
-        for args in (["--help"], ["--bogus"], ["--help=x"], ["a", "b"]):
+    # A list with one slip of each kind the check tells, for its messages.
+    slips = (b"<riigid>\n" + record(b"A", b"8.5", b"abc") + record(b"B", b"1,25", b"-4") + record(b"C", b"12", b"0")
+             + record(b"D", b"1,3 mln", b"45 km") + b"  <riik>\n    <nimi>E</nimi>\n    <pindala>1</pindala>\n"
+             + b"\n" + record(b"F", b"", b"") + b"  </riigid>\n" + record(b"G", b"1,0", b"1") + b"  <riik>\n")
+    with blackbox.laid_out(host, slips) as (scratch, workdir, environment):
+        for args in (["--help"], ["--bogus"], ["--help=x"], ["a", "b"], ["--check"]):
             result = blackbox.run_there(host, workdir, environment, args, timeout=60)
             texts["tihedus " + " ".join(args)] = (result.stdout + result.stderr).decode()
     with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="ascii") as f:

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""tihedus --check, run as a user runs it: a data file two folders above a
+scratch working folder, or named, or on standard input; its faults compared
+with what the layout says of each slip, worked out here from where the slip
+stands in the file.
+
+  check.py --list                    names, one a line
+  check.py --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
+"""
+
+import argparse
+import os
+import re
+import sys
+
+import blackbox
+from blackbox import SKIPPED, record, sample
+
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__.replace("_", "-")] = function
+    return function
+
+
+FIXED = "../../EuroopaRiigid.xml"
+DIAGNOSTIC = re.compile(r"^(.*?):(\d+):(\d+): (viga|hoiatus|märkus): (.*)$")
+
+
+def run_check(host, data, args=("--check",), **run):
+    """The check of `data` laid out at the fixed path: its status, its lines
+    (line ends as this host's text streams write them, taken off) and its
+    error stream."""
+    with blackbox.laid_out(host, data) as (scratch, workdir, environment):
+        result = blackbox.run_there(host, workdir, environment, list(args), timeout=120, **run)
+    text = result.stdout.decode("utf-8")
+    if host.windows:
+        text = text.replace("\r\n", "\n").replace("..\\..\\EuroopaRiigid.xml", FIXED)
+    return result.status, text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"), result.stderr
+
+
+def diagnostics(lines):
+    """(line, column, level, message) of each diagnostic line."""
+    found = []
+    for line in lines:
+        m = DIAGNOSTIC.match(line)
+        if m:
+            found.append((int(m.group(2)), int(m.group(3)), m.group(4), m.group(5)))
+    return found
+
+
+def summary(countries, errors, warnings, notes, name=FIXED):
+    def counted(n, one, many):
+        return "%d %s" % (n, one if n == 1 else many)
+    return "%s: %s, %s, %s, %s" % (name, counted(countries, "riik", "riiki"), counted(errors, "viga", "viga"),
+                                   counted(warnings, "hoiatus", "hoiatust"),
+                                   counted(notes, "m\u00e4rkus", "m\u00e4rkust"))
+
+
+SAMPLE = sample().split(b"\n")
+# Where Iirimaa's lines stand in the sample, from 1: the slips are made there,
+# in the middle of the list, after the notes of the small countries before it.
+NAME = SAMPLE.index(b"    <nimi>Iirimaa</nimi>") + 1
+POPULATION, AREA = NAME + 1, NAME + 2
+assert SAMPLE[POPULATION - 1] == b"    <rahvaarv>5,3</rahvaarv>" and SAMPLE[AREA - 1] == b"    <pindala>70</pindala>"
+VALUE = len(b"    <rahvaarv>") + 1  # the population's column
+AREA_VALUE = len(b"    <pindala>") + 1
+CLOSE = len(SAMPLE) - 1  # "</riigid>", then the final line feed's empty piece
+assert SAMPLE[CLOSE - 1] == b"</riigid>" and SAMPLE[-1] == b""
+ZERO_AREAS = sample().count(b"<pindala>0</pindala>")
+
+
+def slipped(change):
+    """The sample with `change` made to its list of lines (0-based)."""
+    lines = list(SAMPLE)
+    change(lines)
+    return b"\n".join(lines)
+
+
+def setting(index, text):
+    def change(lines):
+        lines[index] = text
+    return change
+
+
+def value(index, old, new):
+    def change(lines):
+        assert old in lines[index]
+        lines[index] = lines[index].replace(old, new)
+    return change
+
+
+def inserting(index, text):
+    return lambda lines: lines.insert(index, text)
+
+
+def deleting(index):
+    return lambda lines: lines.pop(index)
+
+
+# The slips a user makes, one at a time, and where the check's first fault
+# that is no note must stand: (line, column, level, words its message must
+# hold). The population is x,y read as 1000x + 100y, with x and y atoi's
+# readings; a number past 32 bits stops at the limit.
+SLIPS = {
+    "population line deleted": (deleting(POPULATION - 1), (POPULATION, 5, "viga", "rahvaarvu rida on ilmselt puudu")),
+    # atoi("8.5") is 8 and there is no comma: 1000 * 8 = 8000.
+    "population with a point": (value(POPULATION - 1, b"5,3", b"8.5"),
+                                (POPULATION, VALUE, "viga", "aruanne loeb 8000 (tuhandetes), sest arvu 8 j\u00e4rel on punkt")),
+    # 1000 * 1 + 100 * 25 = 3500, where 1.25 million is 1250 thousand.
+    "population with two decimals": (value(POPULATION - 1, b"5,3", b"1,25"),
+                                     (POPULATION, VALUE, "viga", "aruanne loeb 3500 (tuhandetes), mitte 1250")),
+    "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "rahvaarv puudub")),
+    "population not a number": (value(POPULATION - 1, b"5,3", b"abc"),
+                                (POPULATION, VALUE, "viga", "\u201eabc\u201c pole arv: aruanne loeb 0")),
+    # 2147483647 * 1000 + 300.
+    "population past 32 bits": (value(POPULATION - 1, b"5,3", b"99999999999,3"),
+                                (POPULATION, VALUE, "viga", "ei mahu 32 bitti; aruanne loeb 2147483647300")),
+    # The sign is the whole part's alone: -5000 + 300.
+    "population negative": (value(POPULATION - 1, b"5,3", b"-5,3"),
+                            (POPULATION, VALUE, "viga", "on negatiivne: aruanne loeb -4700")),
+    "population without a comma": (value(POPULATION - 1, b"5,3", b"5"),
+                                   (POPULATION, VALUE, "hoiatus", "on ilma komata")),
+    # The text after the number starts where "mln" does.
+    "population with text after it": (value(POPULATION - 1, b"5,3", b"5,3 mln"),
+                                      (POPULATION, VALUE + 4, "hoiatus", "aruanne loeb 5300 (tuhandetes) ega arvesta")),
+    "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole arv: aruanne loeb 0")),
+    "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "pindala puudub")),
+    "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "on negatiivne: aruanne loeb -70")),
+    "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
+                          (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti: aruanne loeb 2147483647")),
+    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole t\u00e4isarv: aruanne loeb 7")),
+    "area with a unit": (value(AREA - 1, b"70", "70 km\u00b2".encode()),
+                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb 70 ega arvesta arvule j\u00e4rgnevat teksti \u201ekm\u00b2\u201c")),
+    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "ilma m\u00e4rgenditeta")),
+    # The value runs to the line's end, so the closing tag would stand after it.
+    "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
+                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "ilma l\u00f5pum\u00e4rgendita")),
+    "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "nime rida on ilmselt puudu")),
+    "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
+                      (POPULATION, 5, "viga", "rida on ilmselt \u00fcleliigne")),
+    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "t\u00fchi rida on ilmselt \u00fcleliigne")),
+    "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "viimased read on ilmselt puudu")),
+    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandega")),
+    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu l\u00f5purida puudub")),
+    # The file cut after Iirimaa's population line, which ends with a line feed.
+    "the file ending inside a country": (lambda lines: lines.__delitem__(slice(AREA - 1, None)) or lines.append(b""),
+                                         (POPULATION, 1, "viga", "puudu on pindala rida ja l\u00f5pum\u00e4rgendi rida")),
+    "a Ctrl-Z before a country": (lambda lines: lines.__setitem__(NAME - 2, b"\x1a" + lines[NAME - 2]),
+                                  (NAME - 1, 1, "viga", "(Ctrl+Z)")),
+    "a country after the list's closing line": (
+        lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
+        (CLOSE + 1, 3, "viga", "aruanne ei loe seda riiki ega j\u00e4rgmisi: loetelu l\u00f5peb aruande jaoks real %d" % CLOSE)),
+}
+
+
+def first_fault(found):
+    return next((d for d in found if d[2] != "m\u00e4rkus"), None)
+
+
+def check_slip(host, data, expected):
+    status, lines, stderr = run_check(host, data)
+    found = diagnostics(lines)
+    first = first_fault(found)
+    line, column, level, words = expected
+    problems = []
+    if first is None or first[:3] != (line, column, level) or words not in first[3]:
+        problems.append("first fault %r, expected %d:%d %s with %r" % (first, line, column, level, words))
+    if status != (1 if level == "viga" else 0) or stderr:
+        problems.append("status %d, stderr %r" % (status, stderr))
+    errors = sum(1 for d in found if d[2] == "viga")
+    if not lines or not lines[-1].startswith(FIXED + ": ") or ", %d viga, " % errors not in lines[-1]:
+        problems.append("last line %r does not sum up %d errors" % (lines[-1:], errors))
+    return "; ".join(problems) + ("\n  " + "\n  ".join(lines[:8]) if problems else "")
+
+
+@case
+def slips(host):
+    """Each slip of the table, made in the sample, is found where it lies, as
+    the level it is; the status is 1 exactly when an error was found."""
+    failures = []
+    for what, (change, expected) in SLIPS.items():
+        problems = check_slip(host, slipped(change), expected)
+        if problems:
+            failures.append("%s: %s" % (what, problems))
+    return "\n".join(failures)
+
+
+@case
+def slips_in_crlf_and_long_lines(host):
+    """Lines are what the reader cuts: a CR LF file gives the same places, and
+    so does a file whose lines before the slip span the reader's 64 KiB
+    blocks (a name longer than a block, in the first country)."""
+    failures = []
+    for what, (change, expected) in SLIPS.items():
+        if what.startswith(("a Ctrl-Z", "population with a point", "area with a unit")):
+            data = slipped(change)
+            crlf = data.replace(b"\n", b"\r\n")
+            long_name = data.replace(b"<nimi>Albaania</nimi>", b"<nimi>" + b"A" * 150_000 + b"</nimi>", 1)
+            for form, variant in [("CR LF", crlf), ("a name of 150 000 bytes before it", long_name)]:
+                problems = check_slip(host, variant, expected)
+                if problems:
+                    failures.append("%s, %s: %s" % (what, form, problems))
+    return "\n".join(failures)
+
+
+@case
+def clean_files(host):
+    """Files in the layout have no error and no warning: the sample (whose
+    areas of 0 have notes) as it is, in CR LF, with a byte-order mark, with
+    other tag names and without its last line feed, and a long list of random
+    well-formed countries."""
+    rng_rows = b"<riigid>\n" + b"".join(
+        record(b"Riik %d" % i, b"%d,%d" % ((i * 7919) % 2000, i % 10), b"%d" % (1 + (i * 104729) % 20000))
+        for i in range(3000)) + b"</riigid>\n"
+    renamed = sample()
+    for old, new in [(b"riigid>", b"list>"), (b"riik>", b"country>"), (b"nimi>", b"name>"),
+                     (b"rahvaarv>", b"population>"), (b"pindala>", b"area>")]:
+        renamed = renamed.replace(old, new)
+    files = {
+        "the sample": (sample(), 45, ZERO_AREAS),
+        "CR LF": (sample().replace(b"\n", b"\r\n"), 45, ZERO_AREAS),
+        "a byte-order mark": (b"\xef\xbb\xbf" + sample(), 45, ZERO_AREAS),
+        "other tag names": (renamed, 45, ZERO_AREAS),
+        "no last line feed": (sample()[:-1], 45, ZERO_AREAS),
+        "3000 random countries": (rng_rows, 3000, 0),
+    }
+    failures = []
+    for what, (data, countries, notes) in files.items():
+        status, lines, stderr = run_check(host, data)
+        found = diagnostics(lines)
+        faults = [d for d in found if d[2] != "m\u00e4rkus"]
+        if faults or status != 0 or stderr or lines[-1:] != [summary(countries, 0, 0, notes)]:
+            failures.append("%s: status %d, faults %r, last line %r" % (what, status, faults[:3], lines[-1:]))
+    # Andorra, the second country, has 0,1 million over an area of 0.
+    status, lines, _ = run_check(host, sample())
+    andorra = SAMPLE.index(b"    <nimi>Andorra</nimi>") + 3
+    note = (andorra, AREA_VALUE, "m\u00e4rkus", "pindala on 0: aruandes on selle riigi tihedus inf ja k\u00f5rvalekalle inf")
+    if note not in diagnostics(lines):
+        failures.append("no note for Andorra's area of 0 at line %d: %r" % (andorra, lines[:3]))
+    return "\n".join(failures)
+
+
+@case
+def messages_in_full(host):
+    """Whole diagnostic lines, byte for byte, where a slip's message is its
+    whole account: what was found, how the report reads it, what the layout
+    wants; and the line that says once that the report reads out of step."""
+    failures = []
+    rows = [
+        (value(POPULATION - 1, b"5,3", b"8.5"),
+         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: aruanne loeb 8000 (tuhandetes), sest arvu 8 j\u00e4rel on punkt, "
+          "mitte koma" % (FIXED, POPULATION, VALUE)]),
+        (deleting(POPULATION - 1),
+         ["%s:%d:5: viga: rahvaarvu rida on ilmselt puudu: siin peaks olema <rahvaarv>, aga on <pindala>"
+          % (FIXED, POPULATION),
+          "%s:%d:5: m\u00e4rkus: aruanne loeb siit alates riikide ridu nihkes; kontroll j\u00e4tkub j\u00e4rgmisest "
+          "algusm\u00e4rgendi reast" % (FIXED, POPULATION)]),
+    ]
+    for change, expected in rows:
+        status, lines, _ = run_check(host, slipped(change))
+        got = [line for line in lines if DIAGNOSTIC.match(line) and "pindala on 0" not in line]
+        if got != expected:
+            failures.append("got %r\nexpected %r" % (got, expected))
+    return "\n".join(failures)
+
+
+@case
+def files_and_statuses(host):
+    """The file is chosen as for the report and named as the user named it;
+    status 0 with warnings alone, 1 with an error or a file that cannot be
+    opened or read (the report's messages), 2 for a usage error; options are
+    read as the report's are."""
+    fixed = "..\\..\\EuroopaRiigid.xml" if host.windows else FIXED
+    warned = slipped(value(POPULATION - 1, b"5,3", b"5"))
+    wrong = slipped(value(POPULATION - 1, b"5,3", b"8.5"))
+    failures = []
+    rows = [
+        ("default path", warned, ["--check"], None, 0, fixed),
+        ("-c", warned, ["-c"], None, 0, fixed),
+        ("a prefix of --check", wrong, ["--ch"], None, 1, fixed),
+        ("a named FILE", wrong, ["--check", "../../EuroopaRiigid.xml"], None, 1, "../../EuroopaRiigid.xml"),
+        ("FILE before the option", wrong, ["../../EuroopaRiigid.xml", "-c"], None, 1, "../../EuroopaRiigid.xml"),
+        ("standard input", wrong, ["-c", "-"], "stdin", 1, "-"),
+    ]
+    for what, data, args, stdin, status, name in rows:
+        with blackbox.laid_out(host, data) as (scratch, workdir, environment):
+            result = blackbox.run_there(host, workdir, environment, args, timeout=60,
+                                        stdin_path=os.path.join(scratch, "EuroopaRiigid.xml") if stdin else None)
+        text = result.stdout.decode().replace("\r\n", "\n")
+        lines = text.split("\n")
+        faults = [line for line in lines if "m\u00e4rkus: " not in line]
+        if result.status != status or result.stderr or not faults[0].startswith(name + ":%d:" % POPULATION) \
+                or not lines[-2].startswith(name + ": 45 riiki, %d viga" % status):
+            failures.append("%s: status %d, stderr %r, output %r" % (what, result.status, result.stderr, text[:300]))
+    usage = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\nLisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n"
+    for what, args, stdout, stderr, status in [
+            ("missing file", ["-c", "puudub.xml"], "Faili ei saa avada!\n", "", 1),
+            ("a value for --check", ["--check=1"], "", "tihedus: v\u00f5ti --check ei v\u00f5ta v\u00e4\u00e4rtust\n" + usage, 2),
+            ("an unknown option after -c in a group", ["-cx"], "", "tihedus: tundmatu v\u00f5ti: -x\n" + usage, 2),
+            ("two files", ["-c", "a", "b"], "", "tihedus: \u00fcleliigne fail: b\n" + usage, 2),
+            ("--version after -c", ["-cV"], "tihedus %s\n" % host.version, "", 0)]:
+        with blackbox.laid_out(host, wrong) as (scratch, workdir, environment):
+            result = blackbox.run_there(host, workdir, environment, args, timeout=60)
+        problems = blackbox.check(result, host.text(stdout.encode()), status, host.text(stderr.encode()))
+        if problems:
+            failures.append("%s: %s" % (what, problems))
+    if not host.windows:
+        # Opens like a file, fails on the first read: the report's message, after nothing.
+        with blackbox.laid_out(host, None, setup="read-error") as (scratch, workdir, environment):
+            result = blackbox.run_there(host, workdir, environment, ["-c"], timeout=60)
+        problems = blackbox.check(result, b"Faili ei saa lugeda!\n", 1)
+        if problems:
+            failures.append("read error: " + problems)
+    return "\n".join(failures)
+
+
+@case
+def quoting(host):
+    """Text quoted from the file cannot drive a terminal or flood a screen:
+    control characters (C0, DEL, C1) and bytes that are no UTF-8 are escapes,
+    a backslash is doubled, valid UTF-8 stays, and a value of 1 MiB is cut
+    after 40 characters."""
+    raw = b"\x1b[31m\xff\xc2\x9b\t\\\x7f\r\xe2\x82\xac\xc3\xa4"
+    shown = "\u201e\\x1b[31m\\xff\\xc2\\x9b\\t\\\\\\x7f\\r\u20ac\u00e4\u201c"
+    status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", raw)))
+    expected = "%s:%d:%d: viga: rahvaarv %s pole arv: aruanne loeb 0" % (FIXED, POPULATION, VALUE, shown)
+    failures = []
+    if expected not in lines:
+        failures.append("expected %r among:\n%r" % (expected, [l for l in lines if "rahvaarv" in l]))
+    status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", b"y" * (1 << 20))))
+    expected = "%s:%d:%d: viga: rahvaarv \u201e%s\u2026\u201c pole arv: aruanne loeb 0" % (FIXED, POPULATION, VALUE,
+                                                                                       "y" * 40)
+    if expected not in lines or max(len(l) for l in lines) > 200:
+        failures.append("1 MiB value: %r" % [l[:120] for l in lines if "rahvaarv" in l])
+    return "\n".join(failures)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    blackbox.add_host_args(parser, required=False)
+    parser.add_argument("name", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    if not args.program or args.name not in CASES:
+        parser.error("give --program and one of: " + ", ".join(CASES))
+    problems = CASES[args.name](blackbox.host_from_args(args))
+    if problems is None:
+        return SKIPPED
+    if problems:
+        print(problems, end="" if problems.endswith("\n") else "\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
