@@ -490,9 +490,8 @@ inline void Checker::outOfStep(std::string_view line, Place expected, std::strin
     if (!stepSaid_) {
         stepSaid_ = true;
         say(Level::note, lastNumber_, firstColumn(line),
-            "aruanne loeb siit alates riikide ridu nihkes; kontroll j\xC3\xA4tkub "
-            "j\xC3\xA4rgmisest "
-            "algusm\xC3\xA4rgendi reast");
+            "siit alates loeb aruanne ridu nihkes; kontroll j\xC3\xA4tkub j\xC3\xA4rgmisest "
+            "riigist");
     }
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
@@ -582,10 +581,7 @@ inline void Checker::checkPopulation(std::string_view line) {
         }
         end = d;
     } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
-        say(Level::error, lastNumber_, column,
-            shown() + ": " + read() + ", sest arvu " +
-                std::string(v.substr(x.digits, x.end - x.digits)) +
-                " j\xC3\xA4rel on punkt, mitte koma");
+        say(Level::error, lastNumber_, column, shown() + ": " + read() + ", sest punkt pole koma");
         return;
     }
     if (x.minus) {

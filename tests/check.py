@@ -107,7 +107,7 @@ SLIPS = {
     "population line deleted": (deleting(POPULATION - 1), (POPULATION, 5, "viga", "rahvaarvu rida on ilmselt puudu")),
     # atoi("8.5") is 8 and there is no comma: 1000 * 8 = 8000.
     "population with a point": (value(POPULATION - 1, b"5,3", b"8.5"),
-                                (POPULATION, VALUE, "viga", "aruanne loeb 8000 (tuhandetes), sest arvu 8 j\u00e4rel on punkt")),
+                                (POPULATION, VALUE, "viga", "aruanne loeb 8000 (tuhandetes), sest punkt pole koma")),
     # 1000 * 1 + 100 * 25 = 3500, where 1.25 million is 1250 thousand.
     "population with two decimals": (value(POPULATION - 1, b"5,3", b"1,25"),
                                      (POPULATION, VALUE, "viga", "aruanne loeb 3500 (tuhandetes), mitte 1250")),
@@ -250,13 +250,13 @@ def messages_in_full(host):
     failures = []
     rows = [
         (value(POPULATION - 1, b"5,3", b"8.5"),
-         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: aruanne loeb 8000 (tuhandetes), sest arvu 8 j\u00e4rel on punkt, "
-          "mitte koma" % (FIXED, POPULATION, VALUE)]),
+         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: aruanne loeb 8000 (tuhandetes), sest punkt pole koma"
+          % (FIXED, POPULATION, VALUE)]),
         (deleting(POPULATION - 1),
          ["%s:%d:5: viga: rahvaarvu rida on ilmselt puudu: siin peaks olema <rahvaarv>, aga on <pindala>"
           % (FIXED, POPULATION),
-          "%s:%d:5: m\u00e4rkus: aruanne loeb siit alates riikide ridu nihkes; kontroll j\u00e4tkub j\u00e4rgmisest "
-          "algusm\u00e4rgendi reast" % (FIXED, POPULATION)]),
+          "%s:%d:5: m\u00e4rkus: siit alates loeb aruanne ridu nihkes; kontroll j\u00e4tkub j\u00e4rgmisest riigist"
+          % (FIXED, POPULATION)]),
     ]
     for change, expected in rows:
         status, lines, _ = run_check(host, slipped(change))
