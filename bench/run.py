@@ -25,6 +25,8 @@ the caches another left:
                 getline, atoi, a vector of records, buffered cout
   mawk          the same report in awk (peer.awk), output buffered
   mawk, flushed the same with a flush after every line
+  tihedus -c    tihedus --check on the same list (on the generated lists):
+                its time over the report's is printed at the end
 
 Each program is started by a small launcher (launch.c) that measures its wall
 time, minor page faults and peak resident memory, so that Python's own pages
@@ -190,6 +192,7 @@ def main():
             sys.exit("the report of %d countries has the wrong number of lines" % count)
         places[count] = (workdir, {
             "tihedus": ([built["tihedus"]], report),
+            "tihedus -c": ([built["tihedus"], "--check"], out("check")),
             "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
             "line floor": ([built["linefloor"], report], out("linefloor")),
             "plain C++": ([built["plain"]], out("plain")),
@@ -203,6 +206,10 @@ def main():
     for count in sizes:
         print_table("%d countries (%d rounds)" % (count, args.runs), rounds[count])
 
+    for count in sizes:
+        check = statistics.median(r["tihedus -c"][0] / r["tihedus"][0] for r in rounds[count])
+        print("tihedus --check's time over the report's, %d countries (median of the rounds): %.2f"
+              % (count, check))
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
     if 100000 in sizes:
         _, empty_dir, empty = lay_out(scratch, "n0")

@@ -198,22 +198,17 @@ int report(Input& in, Output& out, int exponentDigits) {
 }
 
 // tihedus --check: the file's faults on standard output, as the report would
-// be, and the same messages when the file cannot be read.
+// be, and the report's messages when the file cannot be read.
 int checkFile(Input& in, Output& out, const std::string& fileName) {
-    check::Checker checker(in, out, fileName);
-    check::read(in, checker);
-    if (!checker.outputOk()) {
+    const check::Outcome outcome = check::run(in, out, fileName);
+    if (outcome == check::Outcome::outputFailed) {
         return endWithOutputError(out);
     }
     os::closeFile(in.file);
-    if (in.failed) {
+    if (outcome == check::Outcome::readFailed) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
-    const int status = checker.finish();
-    if (!checker.outputOk()) {
-        return endWithOutputError(out);
-    }
-    return finish(out, status);
+    return finish(out, outcome == check::Outcome::clean ? 0 : 1);
 }
 
 }  // namespace

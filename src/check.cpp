@@ -1,0 +1,728 @@
+// tihedus --check: the checking itself, in a unit of its own so that the
+// report's hot path is compiled as it is without it.
+#include "check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input.h"
+#include "os.h"
+#include "output.h"
+#include "records.h"
+
+namespace check {
+namespace {
+
+// How much of a value a message quotes, in characters; the rest is cut.
+constexpr std::size_t quotedMost = 40;
+
+// The length of the UTF-8 sequence at p, 0 where none begins there: a lead
+// byte, the continuation bytes it calls for, and no overlong form, surrogate
+// or code point past U+10FFFF.
+std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
+    const unsigned char b = *p;
+    std::size_t n;
+    unsigned low = 0x80, high = 0xBF;  // the second byte's range
+    if (b < 0x80) {
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < n || p[1] < low || p[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < n; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return n;
+}
+
+// `text` as a terminal can show it without being driven by it: control
+// characters (C0, DEL and the C1 ones, which a terminal may take for commands)
+// and bytes that are no UTF-8 as escapes, a backslash doubled; past `most`
+// characters cut with an ellipsis.
+void appendShown(std::string& out, std::string_view text, std::size_t most = quotedMost) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    for (std::size_t shown = 0; p < end; ++shown) {
+        if (shown == most) {
+            out += "\xE2\x80\xA6";  // …
+            return;
+        }
+        const std::size_t n = utf8Length(p, end);
+        const bool c1 = n == 2 && p[0] == 0xC2 && p[1] < 0xA0;
+        if (n == 0 || c1 || *p < 0x20 || *p == 0x7F) {
+            for (std::size_t i = 0; i < (c1 ? 2 : 1); ++i, ++p) {
+                const unsigned char b = *p;
+                if (b == '\t') {
+                    out += "\\t";
+                } else if (b == '\r') {
+                    out += "\\r";
+                } else if (b == '\n') {
+                    out += "\\n";
+                } else {
+                    out += "\\x";
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                }
+            }
+            continue;
+        }
+        if (*p == '\\') {
+            out += '\\';
+        }
+        out.append(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
+}
+
+// „text“, shown safely.
+std::string quoted(std::string_view text) {
+    std::string out = "\xE2\x80\x9E";
+    appendShown(out, text);
+    out += "\xE2\x80\x9C";
+    return out;
+}
+
+// The C locale's white space, as the report's number reading skips it.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The name of the tag a line begins with, after any white space: "riik" for
+// "  <riik>", "/riik" for "</riik>"; empty when no tag begins the line.
+std::string_view tagOf(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    if (i == line.size() || line[i] != '<') {
+        return {};
+    }
+    const std::size_t start = ++i;
+    while (i < line.size() && line[i] != '>' && !isSpace(line[i])) {
+        ++i;
+    }
+    return line.substr(start, i - start);
+}
+
+// Where a line's first byte that is not white space stands, from 1; 1 for a
+// blank line.
+std::size_t firstColumn(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    return i == line.size() ? 1 : i + 1;
+}
+
+bool isBlank(std::string_view line) {
+    for (const char c : line) {
+        if (!isSpace(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A number as the value's text has it: its sign, the run of digits, and
+// where each begins and ends in the value.
+struct Number {
+    std::size_t start;   // after leading white space: the sign or the first digit
+    std::size_t digits;  // where the digits begin
+    std::size_t end;     // just past the last digit
+    bool minus;
+    bool fits;  // the digits' value fits in 32 bits, signed
+};
+
+Number numberAt(std::string_view v, std::size_t i) {
+    Number n{};
+    while (i < v.size() && isSpace(v[i])) {
+        ++i;
+    }
+    n.start = i;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) {
+        n.minus = v[i] == '-';
+        ++i;
+    }
+    n.digits = i;
+    std::uint64_t value = 0;
+    for (; i < v.size() && isDigit(v[i]); ++i) {
+        value = value > (std::uint64_t{1} << 32) ? value
+                                                 : value * 10 + static_cast<unsigned>(v[i] - '0');
+    }
+    n.end = i;
+    n.fits = value <= (n.minus ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
+    return n;
+}
+
+enum class Level { error, warning, note };
+
+// The file's layout as its first country has it: the tag each line of a
+// country begins with. The format never reads tag names, so any work, but a
+// file uses the same ones throughout.
+struct Layout {
+    std::string tag[6];  // by Place; the header's is the list's own
+    bool known[6] = {};
+};
+
+// Where a line of a country stands, as a message names it.
+const char* placeName(Place place) {
+    switch (place) {
+        case Place::header:
+            return "p\xC3\xA4is";
+        case Place::opening:
+            return "algusm\xC3\xA4rgendi rida";
+        case Place::name:
+            return "nime rida";
+        case Place::population:
+            return "rahvaarvu rida";
+        case Place::area:
+            return "pindala rida";
+        case Place::closing:
+            return "l\xC3\xB5pum\xC3\xA4rgendi rida";
+    }
+    return "";
+}
+
+Place after(Place place) {
+    return place == Place::closing ? Place::opening
+                                   : static_cast<Place>(static_cast<int>(place) + 1);
+}
+
+std::string shownTag(std::string_view tag) {
+    std::string out = "<";
+    appendShown(out, tag);
+    out += '>';
+    return out;
+}
+
+// A number in thousands, as a message gives the report's reading of a population.
+std::string thousands(std::int64_t value) {
+    return value == 0 ? "0" : std::to_string(value) + " (tuhandetes)";
+}
+
+// Whether anything but white space follows the Ctrl-Z byte that ended the
+// input: the rest of its block, then whatever the file still gives.
+bool textAfterCtrlZ(Input& in) {
+    auto text = [](const char* p, const char* end) {
+        return !isBlank({p, static_cast<std::size_t>(end - p)});
+    };
+    if (text(in.ctrlZ + 1, in.ctrlZRead)) {
+        return true;
+    }
+    for (;;) {
+        const long n = os::readAvailable(in.file, in.block, in.capacity);
+        if (n <= 0) {
+            return false;
+        }
+        if (text(in.block, in.block + n)) {
+            return true;
+        }
+    }
+}
+
+// The check of one file: fed every line in order, with where the report
+// takes it to stand, it follows the file's own layout, which after a line out
+// of step is no longer the report's.
+class Checker {
+public:
+    // `fileName` as the messages name the file, shown safely.
+    Checker(Input& in, Output& out, std::string_view fileName) : in_(in), out_(out) {
+        appendShown(fileName_, fileName, std::string::npos);
+    }
+
+    // The hooks readCountry() calls, with the report's view of each line.
+    void opening(std::string_view line) { feed(line); }
+    void name(std::string_view line) { feed(line); }
+    void population(std::string_view line) { feed(line); }
+    void area(std::string_view line) { feed(line); }
+    bool countryRead() { return outputOk(); }
+    void closing(std::string_view line) { feed(line); }
+
+    void header(std::string_view line) {
+        lastNumber_ = in_.lineNumber;
+        lastLine_ = line.size();
+        lastUnended_ = !in_.linesLeft;
+        if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // a byte-order mark
+            line.remove_prefix(3);
+        }
+        layout_.tag[0] = std::string(tagOf(line));
+    }
+
+    // Where the report stops reading: at `line`, which it took for the list's
+    // end (and the check, as every line, judges), or at the end of the input.
+    void reportStopped(std::string_view line) {
+        feed(line);
+        reportEnd_ = in_.lineNumber;
+    }
+
+    // Lines after the report has stopped, which it never reads.
+    void unread(std::string_view line) { feed(line); }
+
+    // The end: what the file's end leaves open, and the sum. The status: 0
+    // when no error was found.
+    int finish();
+
+    bool outputOk() const { return !outputFailed_; }
+
+private:
+    enum class State { inStep, seeking, listDone };
+
+    void say(Level level, std::size_t line, std::size_t column, const std::string& message);
+    void feed(std::string_view line);
+    void atOpening(std::string_view line);
+    void atCountryLine(std::string_view line);
+    void outOfStep(std::string_view line, Place expected, std::string_view tag);
+    void beginCountry(std::string_view line);
+    void checkName(std::string_view line);
+    void checkPopulation(std::string_view line);
+    void checkArea(std::string_view line);
+    void checkTags(std::string_view line, std::string_view value, const char* what);
+    // Whether a tag is the list's closing one: the header's, closed, or any
+    // closing tag where the header had none.
+    bool closesList(std::string_view tag) const {
+        return !tag.empty() && tag[0] == '/' &&
+               (layout_.tag[0].empty() || tag.substr(1) == layout_.tag[0]);
+    }
+    void sayUnread(std::string_view line) {
+        unreadSaid_ = true;
+        say(Level::error, lastNumber_, firstColumn(line),
+            "aruanne ei loe seda riiki ega j\xC3\xA4rgmisi: loetelu l\xC3\xB5peb aruande jaoks "
+            "real " +
+                std::to_string(reportEnd_));
+    }
+    // The tag a place's line begins with, after a space; nothing while it is unknown.
+    std::string expectedTag(Place place) const {
+        std::string text;
+        if (layout_.known[static_cast<int>(place)]) {
+            text = ' ' + shownTag(layout_.tag[static_cast<int>(place)]);
+        }
+        return text;
+    }
+
+    Input& in_;
+    Output& out_;
+    std::string fileName_;
+    Layout layout_;
+    bool layoutConfirmed_ = false;  // a country has been read whole in the layout learnt
+    State state_ = State::inStep;
+    Place place_ = Place::opening;  // where the next line stands, by the file's own layout
+    std::size_t countryStart_ = 0;
+    std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
+    std::size_t lastLine_ = 0;    // its length
+    bool lastUnended_ = false;    // it was the input's last line, with no line feed
+    std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
+    bool unreadSaid_ = false;
+    bool stepSaid_ = false;
+    std::int64_t population_ = 0;  // the report's reading of this country's population
+    bool populationRead_ = false;
+    std::size_t countries_ = 0, errors_ = 0, warnings_ = 0, notes_ = 0;
+    bool outputFailed_ = false;
+};
+
+void Checker::say(Level level, std::size_t line, std::size_t column, const std::string& message) {
+    static constexpr const char* words[] = {"viga", "hoiatus", "m\xC3\xA4rkus"};
+    ++(level == Level::error ? errors_ : level == Level::warning ? warnings_ : notes_);
+    std::string text = fileName_;
+    text += ':' + std::to_string(line) + ':' + std::to_string(column) + ": ";
+    text += words[static_cast<int>(level)];
+    text += ": " + message + '\n';
+    if (!out_.write(text)) {
+        outputFailed_ = true;
+    }
+}
+
+void Checker::feed(std::string_view line) {
+    // Once the input has ended inside a country, the report's reads repeat
+    // the last line: it is the same line, and was judged once.
+    if (in_.lineNumber == lastNumber_) {
+        return;
+    }
+    lastNumber_ = in_.lineNumber;
+    lastLine_ = line.size();
+    lastUnended_ = !in_.linesLeft;
+    switch (state_) {
+        case State::inStep:
+            if (place_ == Place::opening) {
+                atOpening(line);
+            } else {
+                atCountryLine(line);
+            }
+            break;
+        case State::seeking:
+            if (endsList(line) || closesList(tagOf(line))) {
+                state_ = State::listDone;
+            } else if (layout_.known[1] && tagOf(line) == layout_.tag[1]) {
+                beginCountry(line);
+            }
+            break;
+        case State::listDone:
+            // Countries after the list's end, which the report never reads:
+            // said once, and not checked.
+            if (reportEnd_ != 0 && !unreadSaid_ && layout_.known[1] &&
+                tagOf(line) == layout_.tag[1]) {
+                sayUnread(line);
+            }
+            break;
+    }
+}
+
+void Checker::atOpening(std::string_view line) {
+    const std::string_view tag = tagOf(line);
+    if (endsList(line)) {  // the list's end, where the report ends it too
+        state_ = State::listDone;
+        return;
+    }
+    if (closesList(tag)) {
+        // Not the list's end to the report, whose second character test fails.
+        say(Level::error, lastNumber_, 1,
+            "loetelu l\xC3\xB5purida " + quoted(line) +
+                " on taandega: aruanne loeb selle uue riigi algusm\xC3\xA4rgendi reaks, sest rea "
+                "teine "
+                "m\xC3\xA4rk pole /");
+        state_ = State::listDone;
+        return;
+    }
+    if (!tag.empty() && (!layout_.known[1] || tag == layout_.tag[1])) {
+        beginCountry(line);
+        return;
+    }
+    outOfStep(line, Place::opening, tag);
+}
+
+void Checker::beginCountry(std::string_view line) {
+    ++countries_;
+    countryStart_ = lastNumber_;
+    populationRead_ = false;
+    if (reportEnd_ != 0 && !unreadSaid_) {
+        sayUnread(line);
+    }
+    if (!layout_.known[1]) {
+        layout_.tag[1] = std::string(tagOf(line));
+        layout_.known[1] = true;
+    }
+    state_ = State::inStep;
+    place_ = Place::name;
+}
+
+void Checker::atCountryLine(std::string_view line) {
+    const Place place = place_;
+    const int at = static_cast<int>(place);
+    const std::string_view tag = tagOf(line);
+    const bool closingTag = !tag.empty() && tag[0] == '/';
+    const bool valueLine = place != Place::closing;
+    bool inPlace;
+    if (tag.empty()) {
+        // A line with text but no tags holds a value still, read whole.
+        inPlace = valueLine && !isBlank(line);
+    } else if (layout_.known[at]) {
+        inPlace = tag == layout_.tag[at];
+    } else {
+        // While the layout is being learnt: a value line's tag opens, the
+        // closing line's closes, and none is the country's opening tag.
+        inPlace = closingTag != valueLine && tag != layout_.tag[1];
+        for (int p = 2; inPlace && p <= 5; ++p) {
+            inPlace = !(p != at && layout_.known[p] && tag == layout_.tag[p]);
+        }
+    }
+    if (!inPlace) {
+        outOfStep(line, place, tag);
+        return;
+    }
+    if (!tag.empty() && !layout_.known[at]) {
+        layout_.tag[at] = std::string(tag);
+        layout_.known[at] = true;
+    }
+    switch (place) {
+        case Place::name:
+            checkName(line);
+            break;
+        case Place::population:
+            checkPopulation(line);
+            break;
+        case Place::area:
+            checkArea(line);
+            break;
+        default:
+            layoutConfirmed_ = true;
+            break;
+    }
+    place_ = after(place);
+}
+
+void Checker::outOfStep(std::string_view line, Place expected, std::string_view tag) {
+    const std::string want =
+        std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
+    std::string message;
+    const bool opens = layout_.known[1] && tag == layout_.tag[1] && expected != Place::opening;
+    if (isBlank(line)) {
+        message = "t\xC3\xBChi rida on ilmselt \xC3\xBCleliigne: " + want;
+    } else if (opens) {
+        message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
+                  shownTag(tag);
+    } else if (!tag.empty() && expected != Place::opening &&
+               layout_.known[static_cast<int>(after(expected))] &&
+               tag == layout_.tag[static_cast<int>(after(expected))]) {
+        message = std::string(placeName(expected)) + " on ilmselt puudu: siin peaks olema" +
+                  expectedTag(expected) + ", aga on " + shownTag(tag);
+    } else {
+        message = "rida on ilmselt \xC3\xBCleliigne: " + want + ", aga on " +
+                  (tag.empty() ? quoted(line) : shownTag(tag));
+    }
+    say(Level::error, lastNumber_, firstColumn(line), message);
+    if (!stepSaid_) {
+        stepSaid_ = true;
+        say(Level::note, lastNumber_, firstColumn(line),
+            "siit alates loeb aruanne ridu nihkes; kontroll j\xC3\xA4tkub j\xC3\xA4rgmisest "
+            "riigist");
+    }
+    // A layout that one country has not yet borne out may itself be the slip.
+    if (!layoutConfirmed_) {
+        for (int p = 2; p <= 5; ++p) {
+            layout_.known[p] = false;
+        }
+    }
+    state_ = State::seeking;
+    if (opens) {
+        beginCountry(line);
+    }
+}
+
+// A value line's tags: a line with none is read whole, and a value with no
+// closing tag to the line's end.
+void Checker::checkTags(std::string_view line, std::string_view value, const char* what) {
+    if (line.find('>') == std::string_view::npos) {
+        say(Level::error, lastNumber_, firstColumn(line),
+            std::string(what) +
+                " on ilma m\xC3\xA4rgenditeta: aruanne loeb v\xC3\xA4\xC3\xA4rtuseks kogu rea " +
+                quoted(value));
+    } else if (value.data() + value.size() == line.data() + line.size()) {
+        say(Level::warning, lastNumber_, line.size() + 1,
+            std::string(what) +
+                " on ilma l\xC3\xB5pum\xC3\xA4rgendita: aruanne loeb v\xC3\xA4\xC3\xA4rtuse rea "
+                "l\xC3\xB5puni");
+    }
+}
+
+void Checker::checkName(std::string_view line) { checkTags(line, parse(line), "nime rida"); }
+
+void Checker::checkPopulation(std::string_view line) {
+    const std::string_view v = parse(line);
+    const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
+    checkTags(line, v, "rahvaarvu rida");
+    population_ = populationOf(line);
+    populationRead_ = true;
+    // The texts of a message, made only for one.
+    const auto read = [this] { return "aruanne loeb " + thousands(population_); };
+    const auto shown = [v] { return "rahvaarv " + quoted(v); };
+    const Number x = numberAt(v, 0);
+    if (x.start == v.size()) {
+        say(Level::error, lastNumber_, column,
+            "rahvaarv puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());
+        return;
+    }
+    if (x.end == x.digits) {
+        say(Level::error, lastNumber_, column, shown() + " pole arv: " + read());
+        return;
+    }
+    if (!x.fits) {
+        say(Level::error, lastNumber_, column,
+            shown() + ": arv " + quoted(v.substr(x.start, x.end - x.start)) +
+                " ei mahu 32 bitti; " + read());
+        return;
+    }
+    const bool comma = x.end < v.size() && v[x.end] == ',';
+    std::size_t end = x.end;
+    if (comma) {
+        std::size_t d = x.end + 1;
+        while (d < v.size() && isDigit(v[d])) {
+            ++d;
+        }
+        const std::size_t decimals = d - x.end - 1;
+        if (decimals == 0) {
+            say(Level::error, lastNumber_, column,
+                shown() + ": koma j\xC3\xA4rel pole numbrit; " + read());
+            return;
+        }
+        if (decimals > 1) {
+            std::string meant;
+            if (decimals <= 3) {
+                std::int64_t whole = 0, fraction = 0;
+                for (std::size_t i = x.digits; i < x.end; ++i) {
+                    whole = whole * 10 + (v[i] - '0');
+                }
+                for (std::size_t i = x.end + 1; i < d; ++i) {
+                    fraction = fraction * 10 + (v[i] - '0');
+                }
+                fraction *= decimals == 2 ? 10 : 1;
+                meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
+            }
+            say(Level::error, lastNumber_, column,
+                shown() + ": " + read() + meant +
+                    ": koma j\xC3\xA4rel peab olema t\xC3\xA4pselt \xC3\xBCks number");
+            return;
+        }
+        end = d;
+    } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
+        say(Level::error, lastNumber_, column, shown() + ": " + read() + ", sest punkt pole koma");
+        return;
+    }
+    if (x.minus) {
+        say(Level::error, lastNumber_, column,
+            shown() + " on negatiivne: " + read() +
+                (comma ? ", sest miinusm\xC3\xA4rk kehtib ainult koma ees olevale arvule" : ""));
+        return;
+    }
+    std::size_t rest = end;
+    while (rest < v.size() && isSpace(v[rest])) {
+        ++rest;
+    }
+    if (rest < v.size()) {
+        say(Level::warning, lastNumber_, column + rest,
+            shown() + ": " + read() + " ega arvesta arvule j\xC3\xA4rgnevat teksti " +
+                quoted(v.substr(rest)));
+    } else if (!comma) {
+        say(Level::warning, lastNumber_, column,
+            shown() + " on ilma komata: aruanne loeb selle t\xC3\xA4isarvuks miljoniteks, " +
+                thousands(population_));
+    }
+}
+
+void Checker::checkArea(std::string_view line) {
+    const std::string_view v = parse(line);
+    const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
+    checkTags(line, v, "pindala rida");
+    const std::int32_t pindala = areaOf(line);
+    const std::size_t errorsBefore = errors_;
+    const auto read = [pindala] { return "aruanne loeb " + std::to_string(pindala); };
+    const auto shown = [v] { return "pindala " + quoted(v); };
+    const Number n = numberAt(v, 0);
+    if (n.start == v.size()) {
+        say(Level::error, lastNumber_, column,
+            "pindala puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());
+    } else if (n.end == n.digits) {
+        say(Level::error, lastNumber_, column, shown() + " pole arv: " + read());
+    } else if (!n.fits) {
+        say(Level::error, lastNumber_, column, shown() + " ei mahu 32 bitti: " + read());
+    } else if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') &&
+               isDigit(v[n.end + 1])) {
+        say(Level::error, lastNumber_, column, shown() + " pole t\xC3\xA4isarv: " + read());
+    } else if (n.minus && pindala != 0) {
+        say(Level::error, lastNumber_, column, shown() + " on negatiivne: " + read());
+    } else {
+        std::size_t rest = n.end;
+        while (rest < v.size() && isSpace(v[rest])) {
+            ++rest;
+        }
+        if (rest < v.size()) {
+            say(Level::warning, lastNumber_, column + rest,
+                shown() + ": " + read() + " ega arvesta arvule j\xC3\xA4rgnevat teksti " +
+                    quoted(v.substr(rest)));
+        }
+    }
+    // An area of 0 that is written so, whose density the report divides by 0.
+    if (pindala == 0 && populationRead_ && errors_ == errorsBefore) {
+        const char* tihedus = population_ > 0 ? "inf" : population_ < 0 ? "-inf" : "nan";
+        say(Level::note, lastNumber_, column,
+            std::string("pindala on 0: aruandes on selle riigi tihedus ") + tihedus +
+                " ja k\xC3\xB5rvalekalle " + (population_ == 0 ? "nan" : "inf"));
+    }
+}
+
+int Checker::finish() {
+    const std::size_t last = lastNumber_ == 0 ? 1 : lastNumber_;
+    // A Ctrl-Z byte with text after it ends the file early: that is the fault,
+    // and a list left without its closing line only follows from it.
+    const bool cut = in_.ctrlZ != nullptr && textAfterCtrlZ(in_);
+    if (cut) {
+        // The byte after the last line handed out, or the first of a line of its own.
+        const std::size_t line = lastUnended_ ? last : lastNumber_ + 1;
+        const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
+        say(Level::error, line, column,
+            "bait 0x1A (Ctrl+Z) l\xC3\xB5petab sisendi: aruanne ei loe selle j\xC3\xA4rel olevat "
+            "teksti");
+    }
+    if (lastNumber_ == 0 && !cut) {
+        say(Level::warning, 1, 1, "andmefail on t\xC3\xBChi");
+    } else if (state_ == State::inStep && place_ == Place::opening && !cut) {
+        say(Level::warning, last, 1,
+            "loetelu l\xC3\xB5purida puudub: aruanne loeb andmefaili l\xC3\xB5puni");
+    } else if (state_ == State::inStep && place_ != Place::opening) {
+        std::string missing;
+        for (Place p = place_;; p = after(p)) {
+            missing += placeName(p);
+            if (p == Place::closing) {
+                break;
+            }
+            missing += after(p) == Place::closing ? " ja " : ", ";
+        }
+        say(place_ == Place::closing ? Level::warning : Level::error, last, 1,
+            "andmefail l\xC3\xB5peb riigi sees (riik algab real " + std::to_string(countryStart_) +
+                "): puudu on " + missing);
+    }
+    auto counted = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    };
+    std::string sum = fileName_ + ": " + counted(countries_, "riik", "riiki") + ", " +
+                      counted(errors_, "viga", "viga") + ", " +
+                      counted(warnings_, "hoiatus", "hoiatust") + ", " +
+                      counted(notes_, "m\xC3\xA4rkus", "m\xC3\xA4rkust") + '\n';
+    if (!out_.write(sum)) {
+        outputFailed_ = true;
+    }
+    return errors_ == 0 ? 0 : 1;
+}
+
+// Feeds every line of the file that `in` reads to `checker`: through the
+// report's reading of countries, then the lines after where it stops.
+void read(Input& in, Checker& checker) {
+    std::string_view line;
+    const bool any = readHeader(in, line);
+    if (any) {
+        checker.header(line);
+    }
+    while (readCountry(in, checker, line)) {
+    }
+    if (!checker.outputOk()) {
+        return;
+    }
+    checker.reportStopped(line);
+    while (readLine(in, line)) {
+        checker.unread(line);
+    }
+}
+
+}  // namespace
+
+Outcome run(Input& in, Output& out, std::string_view fileName) {
+    Checker checker(in, out, fileName);
+    read(in, checker);
+    if (!checker.outputOk()) {
+        return Outcome::outputFailed;
+    }
+    if (in.failed) {
+        return Outcome::readFailed;
+    }
+    const int status = checker.finish();
+    if (!checker.outputOk()) {
+        return Outcome::outputFailed;
+    }
+    return status == 0 ? Outcome::clean : Outcome::faulty;
+}
+
+}  // namespace check
