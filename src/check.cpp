@@ -53,9 +53,10 @@ std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
 
 // `text` as a terminal can show it without being driven by it: control
 // characters (C0, DEL and the C1 ones, which a terminal may take for commands)
-// and bytes that are no UTF-8 as escapes, a backslash doubled; past `most`
-// characters cut with an ellipsis.
-void appendShown(std::string& out, std::string_view text, std::size_t most = quotedMost) {
+// and bytes that are no UTF-8 as escapes, a backslash doubled when `quoting`
+// (so that no escape can be forged); past `most` characters cut with an ellipsis.
+void appendShown(std::string& out, std::string_view text, std::size_t most = quotedMost,
+                 bool quoting = true) {
     static constexpr char hex[] = "0123456789abcdef";
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
@@ -83,7 +84,7 @@ void appendShown(std::string& out, std::string_view text, std::size_t most = quo
             }
             continue;
         }
-        if (*p == '\\') {
+        if (*p == '\\' && quoting) {
             out += '\\';
         }
         out.append(reinterpret_cast<const char*>(p), n);
@@ -243,7 +244,8 @@ class Checker {
 public:
     // `fileName` as the messages name the file, shown safely.
     Checker(Input& in, Output& out, std::string_view fileName) : in_(in), out_(out) {
-        appendShown(fileName_, fileName, std::string::npos);
+        // A file's name is shown whole, and a Windows path keeps its backslashes.
+        appendShown(fileName_, fileName, std::string::npos, false);
     }
 
     // The hooks readCountry() calls, with the report's view of each line.
