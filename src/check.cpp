@@ -249,12 +249,12 @@ public:
     }
 
     // The hooks readCountry() calls, with the report's view of each line.
-    void opening(std::string_view line) { feed(line); }
-    void name(std::string_view line) { feed(line); }
-    void population(std::string_view line) { feed(line); }
-    void area(std::string_view line) { feed(line); }
+    void opening(scan::Padded line) { feed(line); }
+    void name(scan::Padded line) { feed(line); }
+    void population(scan::Padded line) { feed(line); }
+    void area(scan::Padded line) { feed(line); }
     bool countryRead() { return outputOk(); }
-    void closing(std::string_view line) { feed(line); }
+    void closing(scan::Padded line) { feed(line); }
 
     void header(std::string_view line) {
         lastNumber_ = in_.lineNumber;
@@ -268,13 +268,13 @@ public:
 
     // Where the report stops reading: at `line`, which it took for the list's
     // end (and the check, as every line, judges), or at the end of the input.
-    void reportStopped(std::string_view line) {
+    void reportStopped(scan::Padded line) {
         feed(line);
         reportEnd_ = in_.lineNumber;
     }
 
     // Lines after the report has stopped, which it never reads.
-    void unread(std::string_view line) { feed(line); }
+    void unread(scan::Padded line) { feed(line); }
 
     // The end: what the file's end leaves open, and the sum. The status: 0
     // when no error was found.
@@ -286,22 +286,22 @@ private:
     enum class State { inStep, seeking, listDone };
 
     void say(Level level, std::size_t line, std::size_t column, const std::string& message);
-    void feed(std::string_view line);
-    void atOpening(std::string_view line);
-    void atCountryLine(std::string_view line);
-    void outOfStep(std::string_view line, Place expected, std::string_view tag);
-    void beginCountry(std::string_view line);
-    void checkName(std::string_view line);
-    void checkPopulation(std::string_view line);
-    void checkArea(std::string_view line);
-    void checkTags(std::string_view line, std::string_view value, const char* what);
+    void feed(scan::Padded line);
+    void atOpening(scan::Padded line);
+    void atCountryLine(scan::Padded line);
+    void outOfStep(scan::Padded line, Place expected, std::string_view tag);
+    void beginCountry(scan::Padded line);
+    void checkName(scan::Padded line);
+    void checkPopulation(scan::Padded line);
+    void checkArea(scan::Padded line);
+    void checkTags(scan::Padded line, std::string_view value, const char* what);
     // Whether a tag is the list's closing one: the header's, closed, or any
     // closing tag where the header had none.
     bool closesList(std::string_view tag) const {
         return !tag.empty() && tag[0] == '/' &&
                (layout_.tag[0].empty() || tag.substr(1) == layout_.tag[0]);
     }
-    void sayUnread(std::string_view line) {
+    void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
         say(Level::error, lastNumber_, firstColumn(line),
             "aruanne ei loe seda riiki ega j\xC3\xA4rgmisi: loetelu l\xC3\xB5peb aruande jaoks "
@@ -349,7 +349,7 @@ void Checker::say(Level level, std::size_t line, std::size_t column, const std::
     }
 }
 
-void Checker::feed(std::string_view line) {
+void Checker::feed(scan::Padded line) {
     // Once the input has ended inside a country, the report's reads repeat
     // the last line: it is the same line, and was judged once.
     if (in_.lineNumber == lastNumber_) {
@@ -384,7 +384,7 @@ void Checker::feed(std::string_view line) {
     }
 }
 
-void Checker::atOpening(std::string_view line) {
+void Checker::atOpening(scan::Padded line) {
     const std::string_view tag = tagOf(line);
     if (endsList(line)) {  // the list's end, where the report ends it too
         state_ = State::listDone;
@@ -407,7 +407,7 @@ void Checker::atOpening(std::string_view line) {
     outOfStep(line, Place::opening, tag);
 }
 
-void Checker::beginCountry(std::string_view line) {
+void Checker::beginCountry(scan::Padded line) {
     ++countries_;
     countryStart_ = lastNumber_;
     populationRead_ = false;
@@ -422,7 +422,7 @@ void Checker::beginCountry(std::string_view line) {
     place_ = Place::name;
 }
 
-void Checker::atCountryLine(std::string_view line) {
+void Checker::atCountryLine(scan::Padded line) {
     const Place place = place_;
     const int at = static_cast<int>(place);
     const std::string_view tag = tagOf(line);
@@ -467,7 +467,7 @@ void Checker::atCountryLine(std::string_view line) {
     place_ = after(place);
 }
 
-void Checker::outOfStep(std::string_view line, Place expected, std::string_view tag) {
+void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag) {
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
@@ -507,8 +507,8 @@ void Checker::outOfStep(std::string_view line, Place expected, std::string_view 
 
 // A value line's tags: a line with none is read whole, and a value with no
 // closing tag to the line's end.
-void Checker::checkTags(std::string_view line, std::string_view value, const char* what) {
-    if (line.find('>') == std::string_view::npos) {
+void Checker::checkTags(scan::Padded line, std::string_view value, const char* what) {
+    if (std::string_view(line).find('>') == std::string_view::npos) {
         say(Level::error, lastNumber_, firstColumn(line),
             std::string(what) +
                 " on ilma m\xC3\xA4rgenditeta: aruanne loeb v\xC3\xA4\xC3\xA4rtuseks kogu rea " +
@@ -521,9 +521,9 @@ void Checker::checkTags(std::string_view line, std::string_view value, const cha
     }
 }
 
-void Checker::checkName(std::string_view line) { checkTags(line, parse(line), "nime rida"); }
+void Checker::checkName(scan::Padded line) { checkTags(line, parse(line), "nime rida"); }
 
-void Checker::checkPopulation(std::string_view line) {
+void Checker::checkPopulation(scan::Padded line) {
     const std::string_view v = parse(line);
     const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
     checkTags(line, v, "rahvaarvu rida");
@@ -605,7 +605,7 @@ void Checker::checkPopulation(std::string_view line) {
     }
 }
 
-void Checker::checkArea(std::string_view line) {
+void Checker::checkArea(scan::Padded line) {
     const std::string_view v = parse(line);
     const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
     checkTags(line, v, "pindala rida");
@@ -693,7 +693,7 @@ int Checker::finish() {
 // Feeds every line of the file that `in` reads to `checker`: through the
 // report's reading of countries, then the lines after where it stops.
 void read(Input& in, Checker& checker) {
-    std::string_view line;
+    scan::Padded line;
     const bool any = readHeader(in, line);
     if (any) {
         checker.header(line);

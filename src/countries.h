@@ -16,7 +16,7 @@
 
 // A country as the deviation listing reads it back.
 struct Riik {
-    std::string_view nimi;
+    scan::Padded nimi;
     float tihedus;
 };
 
@@ -44,7 +44,7 @@ public:
     // is known, and returns it where it now lies (until the next stage()). The
     // country joins the list only at add(); a country staged and not added is
     // overwritten by the next.
-    std::string_view stage(std::string_view nimi) {
+    scan::Padded stage(scan::Padded nimi) {
         const std::size_t size = sizeof(float) + maxLengthBytes + nimi.size() + scan::slack;
         if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
             startBlock(size);
@@ -58,9 +58,9 @@ public:
             }
             *p++ = static_cast<char>(0x80 | (n & 0x7F));
         }
-        scan::copy(p, nimi.data(), nimi.size());
+        scan::copy(p, nimi);
         staged_ = static_cast<std::size_t>(p - last.memory.data) + nimi.size();
-        return {p, nimi.size()};
+        return scan::Padded::inBuffer(p, nimi.size());
     }
 
     // Adds the country staged last, with its density.
@@ -98,7 +98,7 @@ public:
                 break;
             }
         }
-        riik.nimi = {p, length};
+        riik.nimi = scan::Padded::inBuffer(p, length);
         at.pos = static_cast<std::size_t>(p - start) + length;
         assert(at.pos <= blocks_[at.block].used);
         return true;

@@ -15,10 +15,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "scan.h"
+#include "bits.h"
 
-// The most characters general6() writes: "-1.17549e-38" takes 12, and the
-// library is given room for more, which it never takes.
+// The room general6() is given: its longest form, "-1.17549e-038", takes 13.
 constexpr std::size_t general6MaxLength = 16;
 
 namespace general6Detail {
@@ -143,7 +142,7 @@ inline Rounded round6(float magnitude) {
     const std::uint64_t text = sixDigits(static_cast<std::uint32_t>(q));
     // The first digit is never 0, so the zero bytes on top are the trailing zeros.
     const int digits =
-        8 - static_cast<int>(static_cast<unsigned>(scan::highZeros(text - 0x3030303030303030)) / 8);
+        8 - static_cast<int>(static_cast<unsigned>(bits::highZeros(text - 0x3030303030303030)) / 8);
     return {text, digits, exponent};
 }
 
@@ -172,7 +171,7 @@ inline char* general6Fixed(char* out, float value) {
         // fraction follows it: the length decides which bytes count.
         const int whole = r.exponent + 1;
         const std::uint64_t wholeBytes = (std::uint64_t{1} << (8 * whole)) - 1;
-        scan::store8(p, (r.text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
+        bits::store8(p, (r.text & wholeBytes) | (std::uint64_t{'.'} << (8 * whole)) |
                             ((r.text & ~wholeBytes) << 8));
         // The fraction's digits and its point, if there are any: in bits,
         // since a compiler may make a branch of a conditional, and whether a
@@ -182,62 +181,103 @@ inline char* general6Fixed(char* out, float value) {
     }
     const int zeros = -r.exponent - 1;
     std::memcpy(p, "0.000000", 8);
-    scan::store8(p + 2 + zeros, r.text);
+    bits::store8(p + 2 + zeros, r.text);
     return p + 2 + zeros + r.digits;
 }
 
-// Writes the form at `out` (no NUL) and returns its end. It may use all of
-// [out, out + general6MaxLength) as scratch, so that much room must be there.
-inline char* general6(char* out, float value) {
-    if (char* end = general6Fixed(out, value)) {
-        return end;
+namespace general6Detail {
+
+// The exponent form: the sign, the first digit, the point and the other
+// digits if there are any, 'e', the exponent's sign and its digits, at least
+// `exponentDigits` of them. `text` holds the digits as round6() gives them.
+inline char* exponentForm(char* p, bool negative, std::uint64_t text, int digits, int exponent,
+                          int exponentDigits) {
+    char form[8];
+    bits::store8(form, text);
+    *p = '-';
+    p += negative ? 1 : 0;
+    *p++ = form[0];
+    if (digits > 1) {
+        *p++ = '.';
+        std::memcpy(p, form + 1, 7);
+        p += digits - 1;
     }
-    const float magnitude = value < 0 ? -value : value;
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    // A float's decimal exponent has two digits at most (e-45 to e+38).
+    assert(e <= 45 && (exponentDigits == 2 || exponentDigits == 3));
+    if (exponentDigits == 3) {
+        *p++ = '0';
+    }
+    *p++ = static_cast<char>('0' + e / 10);
+    *p++ = static_cast<char>('0' + e % 10);
+    return p;
+}
+
+// Rounded digits of a magnitude outside round6()'s range, from the library's
+// exponent form with six significant digits, which every float has room in.
+inline Rounded roundedFar(float magnitude) {
+    char form[32];
+    const auto result =
+        std::to_chars(form, form + sizeof form, magnitude, std::chars_format::scientific, 5);
+    assert(result.ec == std::errc{} && result.ptr - form >= 10 && form[1] == '.' && form[7] == 'e');
+    // "d.ddddde+XX": the six digits, then the exponent.
+    char digitsText[8] = {form[0], form[2], form[3], form[4], form[5], form[6], '0', '0'};
+    int exponent = 0;
+    for (const char* p = form + 9; p < result.ptr; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    exponent = form[8] == '-' ? -exponent : exponent;
+    int digits = 6;
+    while (digits > 1 && digitsText[digits - 1] == '0') {
+        --digits;
+    }
+    return {bits::load8(digitsText), digits, exponent};
+}
+
+}  // namespace general6Detail
+
+// Every value general6Fixed() leaves: zeros, infinities, nan (written
+// without a sign, whatever its sign bit), and the exponent forms, with at
+// least `exponentDigits` digits in the exponent. Out of line, so that the
+// path every listing line takes carries none of this code. Writes at `out`
+// and returns the end.
+TIHEDUS_COLD char* general6Rest(char* out, float value, int exponentDigits) {
     char* p = out;
+    if (std::isnan(value)) {
+        std::memcpy(p, "nan", 3);
+        return p + 3;
+    }
+    const bool negative = std::signbit(value);
+    const float magnitude = std::fabs(value);
     if (magnitude == 0 || std::isinf(value)) {
         // Zeros and infinities, which a zero area gives and a real list has
         // several of, spelt here: the library's code for them is pages that a
         // run would otherwise fault in for these alone.
-        if (std::signbit(value)) {
-            *p++ = '-';
-        }
+        *p = '-';
+        p += negative ? 1 : 0;
         if (magnitude == 0) {
-            *p++ = '0';
-        } else {
-            std::memcpy(p, "inf", 3);
-            p += 3;
+            *p = '0';
+            return p + 1;
         }
-        return p;
+        std::memcpy(p, "inf", 3);
+        return p + 3;
     }
-    if (!(magnitude >= 1e-5f && magnitude < 1e7f)) {
-        // nan and the rare far values: the library.
-        const auto result =
-            std::to_chars(out, out + general6MaxLength, value, std::chars_format::general, 6);
-        assert(result.ec == std::errc{});
-        return result.ptr;
+    const general6Detail::Rounded r = magnitude >= 1e-5f && magnitude < 1e7f
+                                          ? general6Detail::round6(magnitude)
+                                          : general6Detail::roundedFar(magnitude);
+    return general6Detail::exponentForm(p, negative, r.text, r.digits, r.exponent, exponentDigits);
+}
+
+// The whole form, as std::to_chars(general, 6) writes it when
+// `exponentDigits` is 2, but with nan unsigned. Writes at `out` (no NUL) and
+// returns its end; it may use all of [out, out + general6MaxLength) as scratch.
+TIHEDUS_HOT_PATH char* general6(char* out, float value, int exponentDigits) {
+    if (char* end = general6Fixed(out, value)) {
+        return end;
     }
-    // The exponent form, in the range general6Fixed() leaves to it.
-    const general6Detail::Rounded r = general6Detail::round6(magnitude);
-    char form[8];
-    scan::store8(form, r.text);
-    if (value < 0) {
-        *p++ = '-';
-    }
-    *p++ = form[0];
-    if (r.digits > 1) {
-        *p++ = '.';
-        std::memcpy(p, form + 1, 7);
-        p += r.digits - 1;
-    }
-    const int e = r.exponent < 0 ? -r.exponent : r.exponent;
-    assert(e >= 5 && e <= 7);  // e-05, e-06, e+06 and e+07 in this range
-    *p++ = 'e';
-    *p++ = r.exponent < 0 ? '-' : '+';
-    *p++ = '0';
-    *p++ = static_cast<char>('0' + e);
-    // The longest form here is as long as "-1.23457e-05".
-    assert(p - out <= 12);
-    return p;
+    return general6Rest(out, value, exponentDigits);
 }
 
 #endif

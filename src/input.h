@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,8 @@
 // The file is read as bytes and its lines are cut here, the same on every
 // host: a carriage return that ends a line (CR LF) goes with the line feed,
 // and a Ctrl-Z byte ends the input, as in the text mode of the host the data
-// files come from. Every line handed out has scan::slack bytes behind it, so
-// that the line and any part of it can be scanned in pieces.
+// files come from. Every line handed out is scan::Padded: it lies in the block
+// or in the carried line, each with scan::slack bytes behind its end.
 struct Input {
     // `block` holds `capacity` bytes and scan::slack more behind them.
     Input(int fd, char* block, std::size_t capacity, Output& output)
@@ -72,11 +73,39 @@ inline bool refill(Input& in) {
     return in.end > in.block;
 }
 
-// The line gathered in `carry`, with the slack put behind it.
-inline std::string_view carried(std::string& carry) {
+// What the block holds from `p` on: the block has its slack behind its end.
+inline scan::Padded inBlock(const Input& in, const char* p) {
+    return scan::Padded::inBuffer(p, static_cast<std::size_t>(in.end - p));
+}
+
+// Memory run out: the new handler says so and ends the run, as for any other
+// exhaustion; without one, what new would throw.
+[[noreturn]] inline void exhausted() {
+    if (const std::new_handler handler = std::get_new_handler()) {
+        handler();
+    }
+    throw std::bad_alloc();
+}
+
+// [from, to) added to the line being gathered. A line longer than a string
+// can hold (on a 32-bit host, a gigabyte) has run out of memory too, not
+// into a length error that nothing handles.
+inline void carryOn(std::string& carry, const char* from, const char* to) {
+    const auto more = static_cast<std::size_t>(to - from);
+    if (more > carry.max_size() - scan::slack - carry.size()) {
+        exhausted();
+    }
+    carry.append(from, more);
+}
+
+// The line gathered in `carry`, with the slack put behind it; past that the
+// string's buffer is hidden from the sanitizer, which would not know it
+// otherwise.
+inline scan::Padded carried(std::string& carry) {
     const std::size_t length = carry.size();
     carry.append(scan::slack, '\0');
-    return {carry.data(), length};
+    scan::hideSpare(carry);
+    return scan::Padded::inBuffer(carry.data(), length);
 }
 
 // The rest of a line whose line feed is not in the block: a line that runs
@@ -86,27 +115,25 @@ inline std::string_view carried(std::string& carry) {
 // read, and a short file, need no string at all. The line is given back,
 // rather than put through a reference, so that the caller's line can stay in
 // registers.
-inline std::string_view readRestOfLine(Input& in) {
-    if (in.next == in.end) {
-        in.carry.clear();
-    } else {
-        in.carry.assign(in.next, in.end);
-    }
+inline scan::Padded readRestOfLine(Input& in) {
+    scan::showSpare(in.carry);
+    in.carry.clear();
+    carryOn(in.carry, in.next, in.end);
     for (;;) {
         if (!refill(in)) {
             in.linesLeft = false;
             return carried(in.carry);
         }
         const char* const start = in.next;
-        if (const char* lf = scan::find(start, in.end, '\n'); lf != in.end) {
+        if (const char* lf = scan::find(inBlock(in, start), '\n'); lf != in.end) {
             in.next = lf + 1;
             if (in.carry.empty()) {
-                return {start, static_cast<std::size_t>(lf - start)};
+                return inBlock(in, start).upTo(lf);
             }
-            in.carry.append(start, lf);
+            carryOn(in.carry, start, lf);
             return carried(in.carry);
         }
-        in.carry.append(start, in.end);
+        carryOn(in.carry, start, in.end);
     }
 }
 
@@ -115,15 +142,15 @@ inline std::string_view readRestOfLine(Input& in) {
 // the end of the input; once they are not, `line` is left as it was. False
 // when nothing at all was left to read. `line` stays valid until the next read,
 // and in.lineNumber is its number.
-TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
+TIHEDUS_HOT_PATH bool readLine(Input& in, scan::Padded& line) {
     if (!in.linesLeft) {
         return false;
     }
-    const char* const start = in.next;
-    const char* const lf = scan::find(start, in.end, '\n');
+    const scan::Padded rest = inBlock(in, in.next);
+    const char* const lf = scan::find(rest, '\n');
     if (lf != in.end) {
         in.next = lf + 1;
-        line = {start, static_cast<std::size_t>(lf - start)};
+        line = rest.upTo(lf);
     } else {
         line = readRestOfLine(in);
         if (!in.linesLeft) {  // the last line, which no line feed ends
@@ -133,7 +160,7 @@ TIHEDUS_HOT_PATH bool readLine(Input& in, std::string_view& line) {
     }
     ++in.lineNumber;
     if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
+        line.removeSuffix(1);
     }
     return true;
 }

@@ -45,12 +45,12 @@ char outputBlock[blockSize + scan::slack];
 // which is called with nothing in hand.
 Output reportOutput(os::standardOutput, outputBlock, blockSize);
 
-// A line of either listing: the number, a tab, the name, which has the slack
-// behind it. It is put together in the output's block; a line longer than a
-// block is put together in `longLine`, kept from one such line to the next,
-// and written whole.
+// A line of either listing: the number, a tab, the name. It is put together
+// in the output's block, where the name is copied in pieces into the block's
+// slack; a line longer than a block is put together in `longLine`, kept from
+// one such line to the next, with the slack at its end, and written whole.
 TIHEDUS_HOT_PATH bool writeListing(Output& out, std::string& longLine, float value,
-                                   std::string_view nimi, int exponentDigits) {
+                                   scan::Padded nimi, int exponentDigits) {
     const std::size_t most = maxNumberLength + 1 + nimi.size() + 1;
     const bool inBlock = most <= out.capacity();
     char* line;
@@ -65,17 +65,23 @@ TIHEDUS_HOT_PATH bool writeListing(Output& out, std::string& longLine, float val
     }
     std::size_t n = formatNumber(line, value, exponentDigits);
     line[n++] = '\t';
-    scan::copy(line + n, nimi.data(), nimi.size());
+    scan::copy(line + n, nimi);
     n += nimi.size();
     line[n++] = '\n';
     return inBlock ? out.lineDone(n) : out.write({line, n});
 }
 
 // Anything for standard error comes after the report's lines before it.
+// Where even that fails, nothing is left to tell it on: the status says it.
 void writeError(Output& out, std::string_view message) {
-    out.flush();
-    os::writeAll(os::standardError, message.data(), message.size());
+    (void)out.flush();
+    (void)os::writeAll(os::standardError, message.data(), message.size());
 }
+
+// The data file, closed once all of it that is needed has been read. Nothing
+// was written to it, so a failed close cannot take anything from what was
+// read, and it is the one close whose failure is let pass.
+void closeDataFile(int file) { (void)os::closeFile(file); }
 
 int endWithOutputError(Output& out) {
     writeError(out, "V\xC3\xA4ljundit ei saa kirjutada!\n");
@@ -115,14 +121,14 @@ public:
     DensityListing(Riigid& riigid, Output& out, std::string& longLine, int exponentDigits)
         : riigid_(riigid), out_(out), longLine_(longLine), exponentDigits_(exponentDigits) {}
 
-    void opening(std::string_view) {}
-    void name(std::string_view line) { nimi_ = riigid_.stage(parse(line)); }
-    void population(std::string_view line) {
+    void opening(scan::Padded) {}
+    void name(scan::Padded line) { nimi_ = riigid_.stage(parse(line)); }
+    void population(scan::Padded line) {
         // A whole number below 2^42, which a float holds to its rounding, and
         // which goes back to an integer exactly.
-        rahvaarv_ = static_cast<float>(populationOf(line));
+        rahvaarv_ = asFloat(static_cast<float>(populationOf(line)));
     }
-    void area(std::string_view line) { pindala_ = areaOf(line); }
+    void area(scan::Padded line) { pindala_ = areaOf(line); }
     bool countryRead() {
         tihedus_ = quotient(static_cast<std::int64_t>(rahvaarv_), pindala_);
         if (!writeListing(out_, longLine_, tihedus_, nimi_, exponentDigits_)) {
@@ -133,7 +139,7 @@ public:
         addSaturated(pind, pindala_);
         return true;
     }
-    void closing(std::string_view) { riigid_.add(tihedus_); }
+    void closing(scan::Padded) { riigid_.add(tihedus_); }
 
     std::int64_t inimesi = 0;
     std::int64_t pind = 0;
@@ -144,7 +150,7 @@ private:
     Output& out_;
     std::string& longLine_;
     int exponentDigits_;
-    std::string_view nimi_;
+    scan::Padded nimi_;
     float rahvaarv_ = 0;
     std::int32_t pindala_ = 0;
     float tihedus_ = 0;
@@ -154,16 +160,14 @@ int report(Input& in, Output& out, int exponentDigits) {
     Riigid riigid;
     std::string longLine;
     DensityListing listing(riigid, out, longLine, exponentDigits);
-    std::string_view line;
+    scan::Padded line;
     readHeader(in, line);
     while (readCountry(in, listing, line)) {
     }
     if (listing.outputFailed) {
         return endWithOutputError(out);
     }
-    // Nothing was written to the file, and all of it that the report needs has
-    // been read: a failed close cannot take anything from the report.
-    os::closeFile(in.file);
+    closeDataFile(in.file);
     if (in.failed) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
@@ -173,8 +177,8 @@ int report(Input& in, Output& out, int exponentDigits) {
     float keskmine = notANumber;
     if (pind != 0) {
         // The one 64-bit quotient that does not fit in 64 bits is 2^63.
-        keskmine = inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
-                                                     : static_cast<float>(inimesi / pind);
+        keskmine = asFloat(inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
+                                                             : static_cast<float>(inimesi / pind));
     }
     static constexpr char heading[] = "\nKeskmine tihedus ";
     char summary[sizeof heading + maxNumberLength + 1];
@@ -189,7 +193,7 @@ int report(Input& in, Output& out, int exponentDigits) {
     Riigid::Cursor at;
     Riik riik;
     while (riigid.next(at, riik)) {
-        const float erinevus = negatedBelowZero(riik.tihedus - keskmine);
+        const float erinevus = negatedBelowZero(asFloat(riik.tihedus - keskmine));
         if (!writeListing(out, longLine, erinevus, riik.nimi, exponentDigits)) {
             return endWithOutputError(out);
         }
@@ -204,7 +208,7 @@ int checkFile(Input& in, Output& out, const std::string& fileName) {
     if (outcome == check::Outcome::outputFailed) {
         return endWithOutputError(out);
     }
-    os::closeFile(in.file);
+    closeDataFile(in.file);
     if (outcome == check::Outcome::readFailed) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
@@ -245,7 +249,7 @@ int main(int argc, char** argv) {
         command.file == nullptr ? os::standardInputForReading() : os::openForReading(command.file);
     // A directory opens like a file on some hosts, but it is no data file.
     if (file >= 0 && os::isDirectory(file)) {
-        os::closeFile(file);
+        closeDataFile(file);
         file = -1;
     }
     if (file < 0) {

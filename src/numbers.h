@@ -14,6 +14,7 @@
 #include <limits>
 #include <string_view>
 
+#include "bits.h"
 #include "general6.h"
 #include "scan.h"
 
@@ -22,16 +23,49 @@ constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
+// The steps of reading up to eight digits at once, from a word of eight
+// bytes, the first byte its lowest.
+namespace digits {
+
+// Each byte less '0': a digit is 0 to 9 then.
+constexpr std::uint64_t lessZero(std::uint64_t bytes) { return bytes - bits::everyByte('0'); }
+
+// The top bit of each byte that is no digit, and of the eighth byte whatever
+// it is, so that there is always one. A digit's value has its top bit clear,
+// and clear with 0x76 added; a borrow or a carry out of a byte that is no
+// digit can spoil only the bytes after it, which no longer count.
+constexpr std::uint64_t stops(std::uint64_t values) {
+    return ((values | (values + bits::everyByte(0x76))) & bits::everyByte(0x80)) | std::uint64_t{1}
+                                                                                       << 63;
+}
+
+// How many digits lead: at most seven.
+inline std::size_t leading(std::uint64_t values) {
+    return static_cast<std::size_t>(bits::lowZeros(stops(values))) / 8;
+}
+
+// The number the first `count` digit values make: moved to the top bytes, so
+// that the ones below count as leading zeros (in two shifts, since all seven
+// may go), then pairs, fours and the eight added up in every lane at once.
+constexpr std::uint64_t number(std::uint64_t values, std::size_t count) {
+    std::uint64_t v = (values << (56 - 8 * count)) << 8;
+    v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FF;
+    v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFF;
+    return (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+}
+
+}  // namespace digits
+
 // The C library's atoi, as the program's first host has it: leading white
 // space, an optional sign, digits; saturated at the 32-bit limits rather than
-// wrapped, however many digits follow. The text has scan::slack bytes behind
-// it, as every value cut from a line the reader gave does.
-TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
+// wrapped, however many digits follow. It reads the eight bytes from the
+// digits' start and the byte at the run's end, which lie in its slack.
+TIHEDUS_HOT_PATH std::int32_t leadingInt(scan::Padded s) {
+    static_assert(scan::slack >= 8, "eight bytes are read at the run's end");
     const char* p = s.data();
-    const char* const end = p + s.size();
+    const char* const end = s.end();
     bool minus = false;
-    // A value begins with its digits, as a rule. The byte at `end` is in the
-    // slack, so it may be looked at too.
+    // A value begins with its digits, as a rule.
     if (*p < '0' || *p > '9') {
         // The C locale's white space: space, \t, \n, \v, \f and \r.
         while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
@@ -43,29 +77,13 @@ TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
         }
     }
     // The first seven digits at once, however many there are, so that no
-    // branch hangs on the number's length. Less '0', a digit byte is 0 to 9:
-    // its top bit stays clear, and clear with 0x76 added. A borrow or a carry
-    // out of a byte that is no digit can spoil only the bytes after it, which
-    // no longer count.
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    const std::uint64_t values = scan::load8(p) - 0x30 * ones;
-    // The top bit of each byte that is not a digit, and of the eighth byte
-    // whatever it is, so that there is always one.
-    const std::uint64_t stops = ((values | (values + 0x76 * ones)) & 0x80 * ones) | std::uint64_t{1}
-                                                                                        << 63;
-    const std::size_t digits = std::min(static_cast<std::size_t>(scan::lowZeros(stops)) / 8,
-                                        static_cast<std::size_t>(end - p));
-    // The digits moved to the top bytes, so that the ones below count as
-    // leading zeros (in two shifts, since all seven may go), then pairs, fours
-    // and the eight added up in every lane at once.
-    std::uint64_t v = (values << (56 - 8 * digits)) << 8;
-    v = (v * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FF;
-    v = (v * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFF;
-    v = (v * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-    auto value = static_cast<std::int64_t>(v);
-    p += digits;
+    // branch hangs on the number's length.
+    const std::uint64_t values = digits::lessZero(bits::load8(p));
+    const std::size_t count = std::min(digits::leading(values), static_cast<std::size_t>(end - p));
+    auto value = static_cast<std::int64_t>(digits::number(values, count));
+    p += count;
     constexpr std::int64_t cap = std::int64_t{1} << 31;
-    if (digits == 7) {  // eight digits or more: the rare rest one at a time
+    if (count == 7) {  // eight digits or more: the rare rest one at a time
         for (; p < end && *p >= '0' && *p <= '9'; ++p) {
             value = std::min(cap, value * 10 + (*p - '0'));
         }
@@ -79,18 +97,22 @@ TIHEDUS_HOT_PATH std::int32_t leadingInt(std::string_view s) {
 // Totals are 64-bit so that no real list can overflow them; a crafted one
 // stops at the limit instead of wrapping.
 inline void addSaturated(std::int64_t& total, std::int64_t value) {
-#if defined(__GNUC__) || defined(__clang__)
     if (__builtin_add_overflow(total, value, &total)) {
         total = value > 0 ? int64Max : int64Min;
     }
+}
+
+// A float as a float holds it. On x87 (FLT_EVAL_METHOD 2) the compilers keep a
+// float's value in a register wider than a float, across conversions and
+// comparisons, GCC with its "fast" excess precision and Clang always; so
+// every float the report makes is rounded here, by a store, before anything
+// is done with it. Elsewhere a float is always one, and this is the value.
+TIHEDUS_HOT_PATH float asFloat(float v) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+    volatile float stored = v;
+    return stored;
 #else
-    if (value > 0 && total > int64Max - value) {
-        total = int64Max;
-    } else if (value < 0 && total < int64Min - value) {
-        total = int64Min;
-    } else {
-        total += value;
-    }
+    return v;
 #endif
 }
 
@@ -106,7 +128,7 @@ inline float negatedBelowZero(float v) {
 }
 
 // The number of bits `v` takes, 0 for 0.
-inline int bitWidth(std::uint64_t v) { return v == 0 ? 0 : 64 - scan::highZeros(v); }
+inline int bitWidth(std::uint64_t v) { return v == 0 ? 0 : 64 - bits::highZeros(v); }
 
 // n / d rounded once to single precision, where n is a float's whole value.
 // For an area up to 2^24 in magnitude a float division gives exactly that, and
@@ -121,11 +143,11 @@ inline float quotient(std::int64_t n, std::int32_t d) {
     // rounded division of floats is the quotient, and the quickest there is.
     constexpr std::int32_t floatExact = std::int32_t{1} << 24;
     if (d >= -floatExact && d <= floatExact && d != 0) {
-        return static_cast<float>(n) / static_cast<float>(d);
+        return asFloat(static_cast<float>(n) / static_cast<float>(d));
     }
     constexpr std::int32_t doubleExact = std::int32_t{1} << 29;
     if (d > -doubleExact && d < doubleExact && d != 0) {
-        return static_cast<float>(static_cast<double>(n) / d);
+        return asFloat(static_cast<float>(static_cast<double>(n) / d));
     }
     if (d == 0) {
         return n == 0 ? notANumber : (n > 0 ? infinity : -infinity);
@@ -153,43 +175,19 @@ inline float quotient(std::int64_t n, std::int32_t d) {
     }
     // Dividing by a power of two that a float holds is exact.
     const float scale = static_cast<float>(std::uint64_t{1} << shift);
-    const float magnitude = static_cast<float>(static_cast<std::int64_t>(q)) / scale;
+    const float magnitude = asFloat(static_cast<float>(static_cast<std::int64_t>(q)) / scale);
     return (n < 0) != (d < 0) ? -magnitude : magnitude;
 }
 
-// The most characters formatNumber() writes: general6's, and one more digit
-// in a widened exponent.
-constexpr std::size_t maxNumberLength = general6MaxLength + 1;
+// The most characters formatNumber() writes.
+constexpr std::size_t maxNumberLength = general6MaxLength;
 
 // The stream's default float form (%g, six significant digits), spelt as the
 // report has always been spelt whatever the host's C library does: the
 // exponent with a sign and at least `exponentDigits` digits, nan unsigned.
 // Writes at most maxNumberLength characters at `out` and returns how many.
-// The values formatNumber() does not write in general6Fixed()'s one path:
-// zeros, infinities, nans and the exponent forms. Kept out of line, so that
-// the path every listing line takes carries none of their code.
-TIHEDUS_COLD std::size_t formatRare(char* out, float value, int exponentDigits) {
-    if (std::isnan(value)) {
-        std::memcpy(out, "nan", 3);
-        return 3;
-    }
-    char* end = general6(out, value);
-    // Every float's decimal exponent has two digits (e-45 to e+38) in this form.
-    if (exponentDigits > 2 && end - out >= 4 && end[-4] == 'e') {
-        std::memmove(end - 1, end - 2, 2);
-        end[-2] = '0';
-        ++end;
-    }
-    const auto length = static_cast<std::size_t>(end - out);
-    assert(length <= maxNumberLength);
-    return length;
-}
-
 TIHEDUS_HOT_PATH std::size_t formatNumber(char* out, float value, int exponentDigits) {
-    if (const char* end = general6Fixed(out, value)) {
-        return static_cast<std::size_t>(end - out);
-    }
-    return formatRare(out, value, exponentDigits);
+    return static_cast<std::size_t>(general6(out, value, exponentDigits) - out);
 }
 
 #endif

@@ -31,7 +31,7 @@ bool worthRetrying(int fd, Wait wait) {
 // failure too: retrying it could spin for ever. A console takes text rather
 // than bytes, so a piece of valid UTF-8 goes to it as such; anything else goes
 // out as the bytes it is.
-inline bool writeAll(int fd, const char* data, std::size_t size) {
+[[nodiscard]] inline bool writeAll(int fd, const char* data, std::size_t size) {
     if (isConsole(fd) && utf16::valid(data, size)) {
         return writeConsole(fd, data, size);
     }
@@ -56,7 +56,7 @@ inline bool writeAll(int fd, const char* data, std::size_t size) {
 
 // Up to `size` bytes, as many as the file has ready; 0 at its end, -1 when the
 // read failed. A non-blocking pipe or terminal with nothing yet is waited on.
-inline long readAvailable(int fd, char* buffer, std::size_t size) {
+[[nodiscard]] inline long readAvailable(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const long n = readSome(fd, buffer, size);
         if (n >= 0) {

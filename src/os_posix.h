@@ -45,9 +45,9 @@ inline bool isDirectory(int fd) {
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-inline long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
-inline long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
-inline bool closeFile(int fd) { return close(fd) == 0; }
+[[nodiscard]] inline long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
+[[nodiscard]] inline long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+[[nodiscard]] inline bool closeFile(int fd) { return close(fd) == 0; }
 
 // A person reads a terminal as it comes, so it gets each line as it is made.
 inline bool isInteractive(int fd) { return isatty(fd) == 1; }
@@ -87,8 +87,10 @@ struct LargeBlock {
     bool mapped;  // by mmap, rather than new
 };
 
+// Under the sanitizers every block comes from new, whose bounds they know;
+// they cannot see into a mapping.
 inline LargeBlock allocateLarge(std::size_t size) {
-#ifdef MADV_HUGEPAGE
+#if defined(MADV_HUGEPAGE) && !defined(TIHEDUS_SANITIZE)
     if (size % hugePage == 0) {
         // Mapped a huge page larger, so that a whole number of them lies inside.
         const std::size_t mapped = size + hugePage;

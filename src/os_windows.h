@@ -71,13 +71,13 @@ inline bool isDirectory(int fd) {
 }
 
 // Standard output stays a text stream, so each LF goes out as CR LF.
-inline long readSome(int fd, char* buffer, std::size_t size) {
+[[nodiscard]] inline long readSome(int fd, char* buffer, std::size_t size) {
     return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
-inline long writeSome(int fd, const char* data, std::size_t size) {
+[[nodiscard]] inline long writeSome(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
-inline bool closeFile(int fd) { return _close(fd) == 0; }
+[[nodiscard]] inline bool closeFile(int fd) { return _close(fd) == 0; }
 
 // The C runtime's descriptors never answer EAGAIN.
 inline bool waitUntilWritable(int) { return false; }

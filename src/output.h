@@ -37,7 +37,7 @@ public:
     // Makes room for `size` more bytes at end(), writing the block out first
     // if they do not fit; `size` must fit in an empty block. False once
     // output has failed.
-    bool makeRoom(std::size_t size) {
+    [[nodiscard]] bool makeRoom(std::size_t size) {
         assert(size <= capacity_);
         if (capacity_ - used_ < size) {
             return flush();
@@ -49,7 +49,7 @@ public:
     char* end() { return block_ + used_; }
 
     // Takes `size` bytes put at end(), which end a line.
-    bool lineDone(std::size_t size) {
+    [[nodiscard]] bool lineDone(std::size_t size) {
         assert(size <= capacity_ - used_);
         used_ += size;
         return lineAtATime_ ? flush() : !failed_;
@@ -57,7 +57,7 @@ public:
 
     // Any text, gathered like a line; text longer than a block goes straight
     // out after what the block holds.
-    bool write(std::string_view text) {
+    [[nodiscard]] bool write(std::string_view text) {
         if (text.size() > capacity_) {
             return flush() && writeOut(text.data(), text.size());
         }
@@ -69,7 +69,7 @@ public:
     }
 
     // Writes out what the block holds.
-    bool flush() {
+    [[nodiscard]] bool flush() {
         if (failed_) {
             return false;
         }
@@ -80,10 +80,10 @@ public:
 
     // Ends the output: what the block holds, then the descriptor's close,
     // since a file system may report a failed write only then.
-    bool close() { return flush() && os::closeFile(fd_); }
+    [[nodiscard]] bool close() { return flush() && os::closeFile(fd_); }
 
 private:
-    bool writeOut(const char* data, std::size_t size) {
+    [[nodiscard]] bool writeOut(const char* data, std::size_t size) {
         if (!os::writeAll(fd_, data, size)) {
             failed_ = true;
         }

@@ -22,21 +22,17 @@ enum class Place { header, opening, name, population, area, closing };
 inline bool endsList(std::string_view line) { return line.size() > 1 && line[1] == '/'; }
 
 // A line from where its value begins, after the first '>', to its end; a line
-// without '>' whole. The line is one the reader gave, with the slack behind
-// it, and so is what this gives.
-TIHEDUS_HOT_PATH std::string_view afterTag(std::string_view line) {
-    const char* const end = line.data() + line.size();
-    const char* const gt = scan::find(line.data(), end, '>');
-    const char* const start = gt == end ? line.data() : gt + 1;
-    return {start, static_cast<std::size_t>(end - start)};
+// without '>' whole.
+TIHEDUS_HOT_PATH scan::Padded afterTag(scan::Padded line) {
+    const char* const gt = scan::find(line, '>');
+    return line.from(gt == line.end() ? line.data() : gt + 1);
 }
 
 // The value between a line's tags: after the first '>', up to the next '<'.
 // A line without '>' is taken from its start, a value without '<' to its end.
-TIHEDUS_HOT_PATH std::string_view parse(std::string_view line) {
-    const std::string_view rest = afterTag(line);
-    const char* const end = rest.data() + rest.size();
-    return {rest.data(), static_cast<std::size_t>(scan::find(rest.data(), end, '<') - rest.data())};
+TIHEDUS_HOT_PATH scan::Padded parse(scan::Padded line) {
+    const scan::Padded rest = afterTag(line);
+    return rest.upTo(scan::find(rest, '<'));
 }
 
 // The population line's value in thousands: x,y is 1000x + 100y, and a value
@@ -44,23 +40,21 @@ TIHEDUS_HOT_PATH std::string_view parse(std::string_view line) {
 // to the line's end, not from parse(): a number's reading stops at the '<'
 // that ends its value all the same, since '<' is neither white space, a sign
 // nor a digit. That saves a search. The result is below 2^42 in magnitude.
-TIHEDUS_HOT_PATH std::int64_t populationOf(std::string_view line) {
-    const std::string_view r = afterTag(line);
-    const char* const rEnd = r.data() + r.size();
+TIHEDUS_HOT_PATH std::int64_t populationOf(scan::Padded line) {
+    const scan::Padded r = afterTag(line);
     // A comma counts only before the '<' that ends the value; x's digits stop
     // at it by themselves.
-    const char* const k = scan::findEither(r.data(), rEnd, ',', '<');
+    const char* const k = scan::findEither(r, ',', '<');
     const std::int32_t x = leadingInt(r);
-    const std::int32_t y =
-        k == rEnd || *k != ',' ? 0 : leadingInt({k + 1, static_cast<std::size_t>(rEnd - k - 1)});
+    const std::int32_t y = k == r.end() || *k != ',' ? 0 : leadingInt(r.from(k + 1));
     return 1000 * std::int64_t{x} + 100 * std::int64_t{y};
 }
 
 // The area line's value: its leading whole number.
-TIHEDUS_HOT_PATH std::int32_t areaOf(std::string_view line) { return leadingInt(afterTag(line)); }
+TIHEDUS_HOT_PATH std::int32_t areaOf(scan::Padded line) { return leadingInt(afterTag(line)); }
 
 // The first line, whatever it holds. False when the input had none.
-TIHEDUS_HOT_PATH bool readHeader(Input& in, std::string_view& line) { return readLine(in, line); }
+TIHEDUS_HOT_PATH bool readHeader(Input& in, scan::Padded& line) { return readLine(in, line); }
 
 // Reads one country's five lines and hands each to `country` as it comes:
 // opening(), name(), population() and area() with their lines, then
@@ -74,7 +68,7 @@ TIHEDUS_HOT_PATH bool readHeader(Input& in, std::string_view& line) { return rea
 // read. So each line is handed on whatever its read answered, and the test of
 // what is left, before the next country, alone ends the list there.
 template <typename Country>
-TIHEDUS_HOT_PATH bool readCountry(Input& in, Country& country, std::string_view& line) {
+TIHEDUS_HOT_PATH bool readCountry(Input& in, Country& country, scan::Padded& line) {
     if (!in.linesLeft || !readLine(in, line) || endsList(line)) {
         return false;
     }

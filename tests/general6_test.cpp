@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 #if !defined(_WIN32)
@@ -49,22 +50,32 @@ struct Tally {
 
     void check(float value) {
         char expected[64];
-        // Past the room general6 is given, a mark it must leave as it is.
-        char actual[64];
-        std::memset(actual, 'Z', sizeof actual);
         const char* e = std::to_chars(expected, expected + sizeof expected, value,
                                       std::chars_format::general, 6)
                             .ptr;
-        const char* a = general6(actual, value);
+        // The same with three exponent digits: a 0 after the exponent's sign.
+        std::string wide(static_cast<const char*>(expected), e);
+        if (const std::size_t at = wide.find('e'); at != std::string::npos) {
+            wide.insert(at + 2, 1, '0');
+        }
+        const bool right =
+            agrees(value, 2, std::string_view(expected, static_cast<std::size_t>(e - expected))) &&
+            agrees(value, 3, wide);
         ++checked;
+        if (!right && failed++ < 10) {
+            examples.push_back(value);
+        }
+    }
+
+    static bool agrees(float value, int exponentDigits, std::string_view expected) {
+        // Past the room general6 is given, a mark it must leave as it is.
+        char actual[64];
+        std::memset(actual, 'Z', sizeof actual);
+        const char* a = general6(actual, value, exponentDigits);
         const bool overran = std::any_of(actual + general6MaxLength, actual + sizeof actual,
                                          [](char c) { return c != 'Z'; });
-        if (overran || std::string_view(expected, static_cast<std::size_t>(e - expected)) !=
-                           std::string_view(actual, static_cast<std::size_t>(a - actual))) {
-            if (failed++ < 10) {
-                examples.push_back(value);
-            }
-        }
+        return !overran &&
+               expected == std::string_view(actual, static_cast<std::size_t>(a - actual));
     }
 
     void walk(std::uint32_t begin, std::uint32_t end, std::uint32_t stride) {
@@ -99,8 +110,11 @@ int main(int argc, char** argv) {
             total.check(-fromBits(bits));
         }
     }
-    // Zeros and infinities, which the formatter spells itself.
-    for (float f : {0.0f, std::numeric_limits<float>::infinity()}) {
+    // Zeros and infinities, which the formatter spells itself, and values far
+    // outside its range, whose digits the library gives it.
+    for (float f : {0.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+                    1e-30f, 1e-10f, 3.0e20f, 1e38f, 9.999995e-10f}) {
         total.check(f);
         total.check(-f);
     }
@@ -139,7 +153,7 @@ int main(int argc, char** argv) {
         *std::to_chars(expected, expected + sizeof expected - 1, value, std::chars_format::general,
                        6)
              .ptr = '\0';
-        *general6(actual, value) = '\0';
+        *general6(actual, value, 2) = '\0';
         std::printf("%.9g (bits %08x): expected %s, got %s\n", static_cast<double>(value),
                     static_cast<unsigned>(toBits(value)), expected, actual);
     }

@@ -14,11 +14,22 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "../src/numbers.h"
 
 namespace {
+
+// A plain view of text has no slack behind it: nothing that reads past a
+// run's end takes one, and nothing but a buffer's owner makes a Padded run.
+static_assert(!std::is_convertible_v<std::string_view, scan::Padded>);
+static_assert(!std::is_constructible_v<scan::Padded, std::string_view>);
+static_assert(!std::is_constructible_v<scan::Padded, const char*, std::size_t>);
+static_assert(!std::is_invocable_v<decltype(&leadingInt), std::string_view>);
+static_assert(!std::is_invocable_v<decltype(&scan::find), std::string_view, char>);
+static_assert(!std::is_invocable_v<decltype(&scan::copy), char*, std::string_view>);
+static_assert(std::is_invocable_v<decltype(&leadingInt), scan::Padded>);
 
 int failures = 0;
 
@@ -73,7 +84,7 @@ void checkLeadingInt(const std::string& text, std::size_t length) {
     const std::int32_t expected = plainLeadingInt(view);
     // Digits behind the end would add to the number were they read as part of it.
     const std::vector<char> buffer = padded(view, '7');
-    const std::int32_t actual = leadingInt({buffer.data(), length});
+    const std::int32_t actual = leadingInt(scan::Padded::inBuffer(buffer.data(), length));
     if (actual != expected) {
         fail("leadingInt(\"" + shown(view) + "\") = " + std::to_string(actual) + ", expected " +
              std::to_string(expected));
@@ -126,14 +137,14 @@ void searches() {
                 std::vector<char> buffer = padded(run, '>');
                 buffer[run.size()] = '.';
                 const char* const begin = buffer.data() + align;
-                const char* const end = begin + length;
+                const scan::Padded text = scan::Padded::inBuffer(begin, length);
                 const char* const expected = begin + at;
-                if (scan::find(begin, end, '>') != expected) {
+                if (scan::find(text, '>') != expected) {
                     fail("find: '>' at " + std::to_string(at) + " of " + std::to_string(length) +
                          ", aligned " + std::to_string(align));
                 }
-                if (scan::findEither(begin, end, '<', '>') != expected ||
-                    scan::findEither(begin, end, '>', '<') != expected) {
+                if (scan::findEither(text, '<', '>') != expected ||
+                    scan::findEither(text, '>', '<') != expected) {
                     fail("findEither: '>' at " + std::to_string(at) + " of " +
                          std::to_string(length) + ", aligned " + std::to_string(align));
                 }
@@ -146,10 +157,33 @@ void searches() {
                 run[align + length / 2] = '<';
                 const std::vector<char> buffer = padded(run, ',');
                 const char* const begin = buffer.data() + align;
-                if (scan::findEither(begin, begin + length, ',', '<') != begin + length / 2) {
+                if (scan::findEither(scan::Padded::inBuffer(begin, length), ',', '<') !=
+                    begin + length / 2) {
                     fail("findEither: the '<' before the ',' in " + std::to_string(length) +
                          " bytes, aligned " + std::to_string(align));
                 }
+            }
+        }
+    }
+}
+
+// Before the one wanted byte, every other byte value: a word at a time, the
+// bytes next to the wanted one in value (one bit off, the top bit off, zero)
+// are where a search by arithmetic would take a byte for it.
+void neighbours() {
+    for (int other = 0; other < 256; ++other) {
+        if (other == '>') {
+            continue;
+        }
+        for (std::size_t length = 1; length <= 24; ++length) {
+            std::string run(length, static_cast<char>(other));
+            run[length - 1] = '>';
+            const std::vector<char> buffer = padded(run, static_cast<char>(other));
+            const scan::Padded text = scan::Padded::inBuffer(buffer.data(), length);
+            const char* const wanted = buffer.data() + length - 1;
+            if (scan::find(text, '>') != wanted ||
+                (other != ',' && scan::findEither(text, ',', '>') != wanted)) {
+                fail("'>' after " + std::to_string(length - 1) + " bytes " + std::to_string(other));
             }
         }
     }
@@ -163,7 +197,7 @@ void copies() {
         }
         const std::vector<char> from = padded(run, '!');
         std::vector<char> to(length + scan::slack, '?');
-        scan::copy(to.data(), from.data(), length);
+        scan::copy(to.data(), scan::Padded::inBuffer(from.data(), length));
         if (std::string_view(to.data(), length) != run) {
             fail("copy of " + std::to_string(length) + " bytes");
         }
@@ -175,6 +209,7 @@ void copies() {
 int main() {
     leadingInts();
     searches();
+    neighbours();
     copies();
     if (failures > 0) {
         std::printf("%d cases failed\n", failures);
