@@ -27,6 +27,9 @@ the caches another left:
   mawk, flushed the same with a flush after every line
   tihedus -c    tihedus --check on the same list (on the generated lists):
                 its time over the report's is printed at the end
+  portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
+                of hosts without SSE2 (on the generated lists): its time over
+                the SSE2 build's is printed at the end
 
 Each program is started by a small launcher (launch.c) that measures its wall
 time, minor page faults and peak resident memory, so that Python's own pages
@@ -71,11 +74,13 @@ def generate(count, path, rng):
 
 def build():
     """The programs, by name: tihedus as the README builds it, and the others."""
-    build_dir = os.path.join(OUT, "build")
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tihedus"], check=True, stdout=subprocess.DEVNULL)
-    built = {"tihedus": os.path.join(build_dir, "tihedus")}
+    built = {}
+    for name, folder, options in [("tihedus", "build", []), ("portable", "build-portable", ["-DTIHEDUS_PORTABLE=ON"])]:
+        build_dir = os.path.join(OUT, folder)
+        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"]
+                       + options, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build_dir, "--target", "tihedus"], check=True, stdout=subprocess.DEVNULL)
+        built[name] = os.path.join(build_dir, "tihedus")
     for name, command in [("launch", ["gcc", "-O2", "-static"]), ("oneline", ["gcc", "-O2", "-static"]),
                           ("blockfloor", ["gcc", "-O2"]), ("linefloor", ["g++", "-O2", "-std=c++17"]),
                           ("plain", ["g++", "-O2", "-std=c++17"])]:
@@ -193,6 +198,7 @@ def main():
         places[count] = (workdir, {
             "tihedus": ([built["tihedus"]], report),
             "tihedus -c": ([built["tihedus"], "--check"], out("check")),
+            "portable": ([built["portable"]], out("portable")),
             "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
             "line floor": ([built["linefloor"], report], out("linefloor")),
             "plain C++": ([built["plain"]], out("plain")),
@@ -208,8 +214,9 @@ def main():
 
     for count in sizes:
         check = statistics.median(r["tihedus -c"][0] / r["tihedus"][0] for r in rounds[count])
-        print("tihedus --check's time over the report's, %d countries (median of the rounds): %.2f"
-              % (count, check))
+        portable = statistics.median(r["portable"][0] / r["tihedus"][0] for r in rounds[count])
+        print("%d countries, medians of the rounds: tihedus --check's time over the report's %.2f; "
+              "the portable build's over the SSE2 one's %.2f" % (count, check, portable))
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
     if 100000 in sizes:
         _, empty_dir, empty = lay_out(scratch, "n0")

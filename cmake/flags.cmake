@@ -1,7 +1,8 @@
 # What every binary of the project is built with, the tests' own included:
 #   tihedus_build_flags(TARGET)
-# warnings, the sanitizers when asked for, static linking where it works, and
-# no trace of where the source and the build lie.
+# warnings, the sanitizers when asked for, static linking where it works, the
+# 64-bit file interface where it must be asked for, the portable search when
+# asked for, and no trace of where the source and the build lie.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/static.cmake)
@@ -11,6 +12,26 @@ tihedus_check(TIHEDUS_HAS_FILE_PREFIX_MAP COMPILE -ffile-prefix-map=a=b SOURCE "
 if(WIN32)
   # The PE header's time stamp is the link's time unless told otherwise.
   tihedus_check(TIHEDUS_LINKS_NO_TIMESTAMP LINK -Wl,--no-insert-timestamp SOURCE "${tihedus_empty_main}")
+endif()
+
+# A data file of 2 GiB or more opens on every host: where off_t is 32 bits (a
+# 32-bit glibc), open() refuses such a file unless the build asks for the
+# 64-bit file interface. Windows' C runtime opens any file as it is.
+if(NOT WIN32)
+  set(tihedus_off_t_source [[
+    #include <sys/types.h>
+    static_assert(sizeof(off_t) >= 8, "off_t holds a file's size past 2 GiB");
+    int main() { return 0; }
+  ]])
+  tihedus_check(TIHEDUS_OFF_T_64 SOURCE "${tihedus_off_t_source}")
+  if(NOT TIHEDUS_OFF_T_64)
+    tihedus_check(TIHEDUS_OFF_T_64_ASKED COMPILE -D_FILE_OFFSET_BITS=64 SOURCE "${tihedus_off_t_source}")
+    if(TIHEDUS_OFF_T_64_ASKED)
+      set(tihedus_large_files _FILE_OFFSET_BITS=64)
+    else()
+      message(STATUS "tihedus: data files of 2 GiB or more will not open: off_t is 32 bits")
+    endif()
+  endif()
 endif()
 
 if(TIHEDUS_SANITIZE)
@@ -28,6 +49,13 @@ function(tihedus_build_flags target)
   if(TIHEDUS_SANITIZE)
     target_compile_options(${target} PRIVATE ${tihedus_sanitize})
     target_link_options(${target} PRIVATE ${tihedus_sanitize})
+    target_compile_definitions(${target} PRIVATE TIHEDUS_SANITIZE=1)
+  endif()
+  if(tihedus_large_files)
+    target_compile_definitions(${target} PRIVATE ${tihedus_large_files})
+  endif()
+  if(TIHEDUS_PORTABLE)
+    target_compile_definitions(${target} PRIVATE TIHEDUS_PORTABLE=1)
   endif()
   if(tihedus_link_static)
     target_link_options(${target} PRIVATE -static)
