@@ -45,8 +45,12 @@ inline bool isDirectory(int fd) {
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-[[nodiscard]] inline long readSome(int fd, char* buffer, std::size_t size) { return read(fd, buffer, size); }
-[[nodiscard]] inline long writeSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
+[[nodiscard]] inline long readSome(int fd, char* buffer, std::size_t size) {
+    return read(fd, buffer, size);
+}
+[[nodiscard]] inline long writeSome(int fd, const char* data, std::size_t size) {
+    return write(fd, data, size);
+}
 [[nodiscard]] inline bool closeFile(int fd) { return close(fd) == 0; }
 
 // A person reads a terminal as it comes, so it gets each line as it is made.
