@@ -131,6 +131,14 @@ std::size_t firstColumn(std::string_view line) {
     return i == line.size() ? 1 : i + 1;
 }
 
+// Where text that is no white space begins in `v` from `i` on; v.size() for none.
+std::size_t textAfter(std::string_view v, std::size_t i) {
+    while (i < v.size() && isSpace(v[i])) {
+        ++i;
+    }
+    return i;
+}
+
 bool isBlank(std::string_view line) {
     for (const char c : line) {
         if (!isSpace(c)) {
@@ -295,6 +303,12 @@ private:
     void checkPopulation(scan::Padded line);
     void checkArea(scan::Padded line);
     void checkTags(scan::Padded line, std::string_view value, const char* what);
+    // Text after a value's number, from `rest` on, which the report does not read.
+    void sayTextAfter(std::size_t column, const std::string& valueRead, std::string_view v,
+                      std::size_t rest) {
+        say(Level::warning, lastNumber_, column + rest,
+            valueRead + " ega arvesta arvule j\xC3\xA4rgnevat teksti " + quoted(v.substr(rest)));
+    }
     // Whether a tag is the list's closing one: the header's, closed, or any
     // closing tag where the header had none.
     bool closesList(std::string_view tag) const {
@@ -590,14 +604,8 @@ void Checker::checkPopulation(scan::Padded line) {
                 (comma ? ", sest miinusm\xC3\xA4rk kehtib ainult koma ees olevale arvule" : ""));
         return;
     }
-    std::size_t rest = end;
-    while (rest < v.size() && isSpace(v[rest])) {
-        ++rest;
-    }
-    if (rest < v.size()) {
-        say(Level::warning, lastNumber_, column + rest,
-            shown() + ": " + read() + " ega arvesta arvule j\xC3\xA4rgnevat teksti " +
-                quoted(v.substr(rest)));
+    if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
+        sayTextAfter(column, shown() + ": " + read(), v, rest);
     } else if (!comma) {
         say(Level::warning, lastNumber_, column,
             shown() + " on ilma komata: aruanne loeb selle t\xC3\xA4isarvuks miljoniteks, " +
@@ -626,16 +634,8 @@ void Checker::checkArea(scan::Padded line) {
         say(Level::error, lastNumber_, column, shown() + " pole t\xC3\xA4isarv: " + read());
     } else if (n.minus && pindala != 0) {
         say(Level::error, lastNumber_, column, shown() + " on negatiivne: " + read());
-    } else {
-        std::size_t rest = n.end;
-        while (rest < v.size() && isSpace(v[rest])) {
-            ++rest;
-        }
-        if (rest < v.size()) {
-            say(Level::warning, lastNumber_, column + rest,
-                shown() + ": " + read() + " ega arvesta arvule j\xC3\xA4rgnevat teksti " +
-                    quoted(v.substr(rest)));
-        }
+    } else if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
+        sayTextAfter(column, shown() + ": " + read(), v, rest);
     }
     // An area of 0 that is written so, whose density the report divides by 0.
     if (pindala == 0 && populationRead_ && errors_ == errorsBefore) {

@@ -2,6 +2,7 @@
 above a scratch working directory, the program started there, its output and
 exit status taken whole."""
 
+import argparse
 import contextlib
 import os
 import shutil
@@ -172,3 +173,26 @@ def add_host_args(parser, required=True):
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="the program is built with the sanitizers")
     parser.add_argument("--project-version", default="", help="the version the program was built as")
+
+
+def run_cases(cases, doc):
+    """The command line of a script of cases: --list names them, one a line;
+    --program P [...] NAME runs one, exiting 0 when it passes, 77 when it is
+    skipped on this host (a case returns None) and 1 with its problems."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true")
+    add_host_args(parser, required=False)
+    parser.add_argument("name", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(cases))
+        return 0
+    if not args.program or args.name not in cases:
+        parser.error("give --program and one of: " + ", ".join(cases))
+    problems = cases[args.name](host_from_args(args))
+    if problems is None:
+        return SKIPPED
+    if problems:
+        print(problems, end="" if problems.endswith("\n") else "\n")
+        return 1
+    return 0

@@ -8,7 +8,6 @@ the comments.
   generated.py --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
 """
 
-import argparse
 import contextlib
 import os
 import pty
@@ -724,25 +723,5 @@ def degenerate_files(host):
     return ""
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true")
-    blackbox.add_host_args(parser, required=False)
-    parser.add_argument("name", nargs="?")
-    args = parser.parse_args()
-    if args.list:
-        print("\n".join(CASES))
-        return 0
-    if not args.program or args.name not in CASES:
-        parser.error("give --program and one of: " + ", ".join(CASES))
-    problems = CASES[args.name](blackbox.host_from_args(args))
-    if problems is None:
-        return SKIPPED
-    if problems:
-        print(problems, end="" if problems.endswith("\n") else "\n")
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(blackbox.run_cases(CASES, __doc__))
