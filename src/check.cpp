@@ -491,8 +491,7 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
     } else if (opens) {
         message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
                   shownTag(tag);
-    } else if (!tag.empty() && expected != Place::opening &&
-               layout_.known[static_cast<int>(after(expected))] &&
+    } else if (!tag.empty() && layout_.known[static_cast<int>(after(expected))] &&
                tag == layout_.tag[static_cast<int>(after(expected))]) {
         message = std::string(placeName(expected)) + " on ilmselt puudu: siin peaks olema" +
                   expectedTag(expected) + ", aga on " + shownTag(tag);

@@ -141,6 +141,7 @@ SLIPS = {
                       (POPULATION, 5, "viga", "rida on ilmselt \u00fcleliigne")),
     "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "t\u00fchi rida on ilmselt \u00fcleliigne")),
     "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "viimased read on ilmselt puudu")),
+    "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusm\u00e4rgendi rida on ilmselt puudu")),
     "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandega")),
     "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu l\u00f5purida puudub")),
     # The file cut after Iirimaa's population line, which ends with a line feed.
