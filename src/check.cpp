@@ -158,8 +158,9 @@ struct Number {
     bool fits;  // the digits' value fits in 32 bits, signed
 };
 
-Number numberAt(std::string_view v, std::size_t i) {
+Number numberAt(std::string_view v) {
     Number n{};
+    std::size_t i = 0;
     while (i < v.size() && isSpace(v[i])) {
         ++i;
     }
@@ -187,25 +188,17 @@ enum class Level { error, warning, note };
 struct Layout {
     std::string tag[6];  // by Place; the header's is the list's own
     bool known[6] = {};
+
+    bool has(Place place) const { return known[static_cast<int>(place)]; }
+    const std::string& of(Place place) const { return tag[static_cast<int>(place)]; }
 };
 
 // Where a line of a country stands, as a message names it.
 const char* placeName(Place place) {
-    switch (place) {
-        case Place::header:
-            return "p\xC3\xA4is";
-        case Place::opening:
-            return "algusm\xC3\xA4rgendi rida";
-        case Place::name:
-            return "nime rida";
-        case Place::population:
-            return "rahvaarvu rida";
-        case Place::area:
-            return "pindala rida";
-        case Place::closing:
-            return "l\xC3\xB5pum\xC3\xA4rgendi rida";
-    }
-    return "";
+    static constexpr const char* names[] = {"p\xC3\xA4is",  "algusm\xC3\xA4rgendi rida",
+                                            "nime rida",    "rahvaarvu rida",
+                                            "pindala rida", "l\xC3\xB5pum\xC3\xA4rgendi rida"};
+    return names[static_cast<int>(place)];
 }
 
 Place after(Place place) {
@@ -325,8 +318,8 @@ private:
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
         std::string text;
-        if (layout_.known[static_cast<int>(place)]) {
-            text = ' ' + shownTag(layout_.tag[static_cast<int>(place)]);
+        if (layout_.has(place)) {
+            text = ' ' + shownTag(layout_.of(place));
         }
         return text;
     }
@@ -491,8 +484,7 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
     } else if (opens) {
         message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
                   shownTag(tag);
-    } else if (!tag.empty() && layout_.known[static_cast<int>(after(expected))] &&
-               tag == layout_.tag[static_cast<int>(after(expected))]) {
+    } else if (!tag.empty() && layout_.has(after(expected)) && tag == layout_.of(after(expected))) {
         message = std::string(placeName(expected)) + " on ilmselt puudu: siin peaks olema" +
                   expectedTag(expected) + ", aga on " + shownTag(tag);
     } else {
@@ -545,7 +537,7 @@ void Checker::checkPopulation(scan::Padded line) {
     // The texts of a message, made only for one.
     const auto read = [this] { return "aruanne loeb " + thousands(population_); };
     const auto shown = [v] { return "rahvaarv " + quoted(v); };
-    const Number x = numberAt(v, 0);
+    const Number x = numberAt(v);
     if (x.start == v.size()) {
         say(Level::error, lastNumber_, column,
             "rahvaarv puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());
@@ -620,7 +612,7 @@ void Checker::checkArea(scan::Padded line) {
     const std::size_t errorsBefore = errors_;
     const auto read = [pindala] { return "aruanne loeb " + std::to_string(pindala); };
     const auto shown = [v] { return "pindala " + quoted(v); };
-    const Number n = numberAt(v, 0);
+    const Number n = numberAt(v);
     if (n.start == v.size()) {
         say(Level::error, lastNumber_, column,
             "pindala puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());

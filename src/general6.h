@@ -187,15 +187,13 @@ inline char* general6Fixed(char* out, float value) {
 
 namespace general6Detail {
 
-// The exponent form: the sign, the first digit, the point and the other
+// The exponent form, after the sign: the first digit, the point and the other
 // digits if there are any, 'e', the exponent's sign and its digits, at least
 // `exponentDigits` of them. `text` holds the digits as round6() gives them.
-inline char* exponentForm(char* p, bool negative, std::uint64_t text, int digits, int exponent,
+inline char* exponentForm(char* p, std::uint64_t text, int digits, int exponent,
                           int exponentDigits) {
     char form[8];
     bits::store8(form, text);
-    *p = '-';
-    p += negative ? 1 : 0;
     *p++ = form[0];
     if (digits > 1) {
         *p++ = '.';
@@ -249,14 +247,13 @@ TIHEDUS_COLD char* general6Rest(char* out, float value, int exponentDigits) {
         std::memcpy(p, "nan", 3);
         return p + 3;
     }
-    const bool negative = std::signbit(value);
+    *p = '-';
+    p += std::signbit(value) ? 1 : 0;
     const float magnitude = std::fabs(value);
     if (magnitude == 0 || std::isinf(value)) {
         // Zeros and infinities, which a zero area gives and a real list has
         // several of, spelt here: the library's code for them is pages that a
         // run would otherwise fault in for these alone.
-        *p = '-';
-        p += negative ? 1 : 0;
         if (magnitude == 0) {
             *p = '0';
             return p + 1;
@@ -267,7 +264,7 @@ TIHEDUS_COLD char* general6Rest(char* out, float value, int exponentDigits) {
     const general6Detail::Rounded r = magnitude >= 1e-5f && magnitude < 1e7f
                                           ? general6Detail::round6(magnitude)
                                           : general6Detail::roundedFar(magnitude);
-    return general6Detail::exponentForm(p, negative, r.text, r.digits, r.exponent, exponentDigits);
+    return general6Detail::exponentForm(p, r.text, r.digits, r.exponent, exponentDigits);
 }
 
 // The whole form, as std::to_chars(general, 6) writes it when

@@ -19,8 +19,7 @@
 
 #include "bits.h"
 
-// The vector search needs SSE2, which every x86-64 has; elsewhere, or with
-// TIHEDUS_PORTABLE, the search takes a machine word at a time.
+// AddressSanitizer, by either compiler's word for it (see hideSpare()).
 #if defined(__SANITIZE_ADDRESS__)
 #define TIHEDUS_ASAN 1
 #elif defined(__has_feature)
@@ -32,6 +31,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// The vector search needs SSE2, which every x86-64 has; elsewhere, or with
+// TIHEDUS_PORTABLE, the search takes a machine word at a time.
 #if defined(__SSE2__) && !defined(TIHEDUS_PORTABLE)
 #include <emmintrin.h>
 #define TIHEDUS_SCAN_SSE2 1
@@ -42,10 +43,11 @@ namespace scan {
 // The bytes every buffer the text passes through keeps behind its end.
 constexpr std::size_t slack = 16;
 
-// A run of bytes with `slack` bytes of the same buffer behind its end, which
-// may be read (and, where the owner says so, written) but are never used.
+// Where an empty run lies when it lies nowhere else.
 inline constexpr char emptyRun[slack] = {};
 
+// A run of bytes with `slack` bytes of the same buffer behind its end, which
+// may be read (and, where the owner says so, written) but are never used.
 class Padded {
 public:
     // An empty run, with slack of its own.
