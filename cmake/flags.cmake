@@ -1,14 +1,20 @@
 # What every binary of the project is built with, the tests' own included:
 #   tihedus_build_flags(TARGET)
-# warnings, the sanitizers when asked for, static linking where it works, the
-# 64-bit file interface where it must be asked for, the portable search when
-# asked for, and no trace of where the source and the build lie.
+# warnings, the source's charset, the sanitizers when asked for, static linking
+# where it works, the 64-bit file interface where it must be asked for, the
+# portable search when asked for, and no trace of where the source and the
+# build lie.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/static.cmake)
 
 set(tihedus_empty_main "int main() { return 0; }")
 tihedus_check(TIHEDUS_HAS_FILE_PREFIX_MAP COMPILE -ffile-prefix-map=a=b SOURCE "${tihedus_empty_main}")
+# The source's texts are written in UTF-8, and the program writes them as those
+# bytes: said to the compiler, where it takes it, rather than left to the locale
+# it runs in.
+tihedus_check(TIHEDUS_HAS_CHARSETS COMPILE -finput-charset=UTF-8 -fexec-charset=UTF-8
+              SOURCE "${tihedus_empty_main}")
 if(WIN32)
   # The PE header's time stamp is the link's time unless told otherwise.
   tihedus_check(TIHEDUS_LINKS_NO_TIMESTAMP LINK -Wl,--no-insert-timestamp SOURCE "${tihedus_empty_main}")
@@ -59,6 +65,9 @@ function(tihedus_build_flags target)
   endif()
   if(tihedus_link_static)
     target_link_options(${target} PRIVATE -static)
+  endif()
+  if(TIHEDUS_HAS_CHARSETS)
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=UTF-8)
   endif()
   # Two builds in different folders make the same binary.
   if(TIHEDUS_HAS_FILE_PREFIX_MAP)

@@ -62,7 +62,7 @@ void appendShown(std::string& out, std::string_view text, std::size_t most = quo
     const auto* const end = p + text.size();
     for (std::size_t shown = 0; p < end; ++shown) {
         if (shown == most) {
-            out += "\xE2\x80\xA6";  // …
+            out += "…";
             return;
         }
         const std::size_t n = utf8Length(p, end);
@@ -94,9 +94,9 @@ void appendShown(std::string& out, std::string_view text, std::size_t most = quo
 
 // „text“, shown safely.
 std::string quoted(std::string_view text) {
-    std::string out = "\xE2\x80\x9E";
+    std::string out = "„";
     appendShown(out, text);
-    out += "\xE2\x80\x9C";
+    out += "“";
     return out;
 }
 
@@ -195,9 +195,9 @@ struct Layout {
 
 // Where a line of a country stands, as a message names it.
 const char* placeName(Place place) {
-    static constexpr const char* names[] = {"p\xC3\xA4is",  "algusm\xC3\xA4rgendi rida",
+    static constexpr const char* names[] = {"päis",         "algusmärgendi rida",
                                             "nime rida",    "rahvaarvu rida",
-                                            "pindala rida", "l\xC3\xB5pum\xC3\xA4rgendi rida"};
+                                            "pindala rida", "lõpumärgendi rida"};
     return names[static_cast<int>(place)];
 }
 
@@ -300,7 +300,7 @@ private:
     void sayTextAfter(std::size_t column, const std::string& valueRead, std::string_view v,
                       std::size_t rest) {
         say(Level::warning, lastNumber_, column + rest,
-            valueRead + " ega arvesta arvule j\xC3\xA4rgnevat teksti " + quoted(v.substr(rest)));
+            valueRead + " ega arvesta arvule järgnevat teksti " + quoted(v.substr(rest)));
     }
     // Whether a tag is the list's closing one: the header's, closed, or any
     // closing tag where the header had none.
@@ -311,7 +311,7 @@ private:
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
         say(Level::error, lastNumber_, firstColumn(line),
-            "aruanne ei loe seda riiki ega j\xC3\xA4rgmisi: loetelu l\xC3\xB5peb aruande jaoks "
+            "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks "
             "real " +
                 std::to_string(reportEnd_));
     }
@@ -345,7 +345,7 @@ private:
 };
 
 void Checker::say(Level level, std::size_t line, std::size_t column, const std::string& message) {
-    static constexpr const char* words[] = {"viga", "hoiatus", "m\xC3\xA4rkus"};
+    static constexpr const char* words[] = {"viga", "hoiatus", "märkus"};
     ++(level == Level::error ? errors_ : level == Level::warning ? warnings_ : notes_);
     std::string text = fileName_;
     text += ':' + std::to_string(line) + ':' + std::to_string(column) + ": ";
@@ -400,10 +400,10 @@ void Checker::atOpening(scan::Padded line) {
     if (closesList(tag)) {
         // Not the list's end to the report, whose second character test fails.
         say(Level::error, lastNumber_, 1,
-            "loetelu l\xC3\xB5purida " + quoted(line) +
-                " on taandega: aruanne loeb selle uue riigi algusm\xC3\xA4rgendi reaks, sest rea "
+            "loetelu lõpurida " + quoted(line) +
+                " on taandega: aruanne loeb selle uue riigi algusmärgendi reaks, sest rea "
                 "teine "
-                "m\xC3\xA4rk pole /");
+                "märk pole /");
         state_ = State::listDone;
         return;
     }
@@ -480,7 +480,7 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
     std::string message;
     const bool opens = layout_.known[1] && tag == layout_.tag[1] && expected != Place::opening;
     if (isBlank(line)) {
-        message = "t\xC3\xBChi rida on ilmselt \xC3\xBCleliigne: " + want;
+        message = "tühi rida on ilmselt üleliigne: " + want;
     } else if (opens) {
         message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
                   shownTag(tag);
@@ -488,14 +488,14 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
         message = std::string(placeName(expected)) + " on ilmselt puudu: siin peaks olema" +
                   expectedTag(expected) + ", aga on " + shownTag(tag);
     } else {
-        message = "rida on ilmselt \xC3\xBCleliigne: " + want + ", aga on " +
+        message = "rida on ilmselt üleliigne: " + want + ", aga on " +
                   (tag.empty() ? quoted(line) : shownTag(tag));
     }
     say(Level::error, lastNumber_, firstColumn(line), message);
     if (!stepSaid_) {
         stepSaid_ = true;
         say(Level::note, lastNumber_, firstColumn(line),
-            "siit alates loeb aruanne ridu nihkes; kontroll j\xC3\xA4tkub j\xC3\xA4rgmisest "
+            "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest "
             "riigist");
     }
     // A layout that one country has not yet borne out may itself be the slip.
@@ -515,14 +515,13 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
 void Checker::checkTags(scan::Padded line, std::string_view value, const char* what) {
     if (std::string_view(line).find('>') == std::string_view::npos) {
         say(Level::error, lastNumber_, firstColumn(line),
-            std::string(what) +
-                " on ilma m\xC3\xA4rgenditeta: aruanne loeb v\xC3\xA4\xC3\xA4rtuseks kogu rea " +
+            std::string(what) + " on ilma märgenditeta: aruanne loeb väärtuseks kogu rea " +
                 quoted(value));
     } else if (value.data() + value.size() == line.data() + line.size()) {
         say(Level::warning, lastNumber_, line.size() + 1,
             std::string(what) +
-                " on ilma l\xC3\xB5pum\xC3\xA4rgendita: aruanne loeb v\xC3\xA4\xC3\xA4rtuse rea "
-                "l\xC3\xB5puni");
+                " on ilma lõpumärgendita: aruanne loeb väärtuse rea "
+                "lõpuni");
     }
 }
 
@@ -539,8 +538,7 @@ void Checker::checkPopulation(scan::Padded line) {
     const auto shown = [v] { return "rahvaarv " + quoted(v); };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
-        say(Level::error, lastNumber_, column,
-            "rahvaarv puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());
+        say(Level::error, lastNumber_, column, "rahvaarv puudub (väärtus on tühi): " + read());
         return;
     }
     if (x.end == x.digits) {
@@ -563,7 +561,7 @@ void Checker::checkPopulation(scan::Padded line) {
         const std::size_t decimals = d - x.end - 1;
         if (decimals == 0) {
             say(Level::error, lastNumber_, column,
-                shown() + ": koma j\xC3\xA4rel pole numbrit; " + read());
+                shown() + ": koma järel pole numbrit; " + read());
             return;
         }
         if (decimals > 1) {
@@ -580,8 +578,7 @@ void Checker::checkPopulation(scan::Padded line) {
                 meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
             }
             say(Level::error, lastNumber_, column,
-                shown() + ": " + read() + meant +
-                    ": koma j\xC3\xA4rel peab olema t\xC3\xA4pselt \xC3\xBCks number");
+                shown() + ": " + read() + meant + ": koma järel peab olema täpselt üks number");
             return;
         }
         end = d;
@@ -592,14 +589,14 @@ void Checker::checkPopulation(scan::Padded line) {
     if (x.minus) {
         say(Level::error, lastNumber_, column,
             shown() + " on negatiivne: " + read() +
-                (comma ? ", sest miinusm\xC3\xA4rk kehtib ainult koma ees olevale arvule" : ""));
+                (comma ? ", sest miinusmärk kehtib ainult koma ees olevale arvule" : ""));
         return;
     }
     if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
         sayTextAfter(column, shown() + ": " + read(), v, rest);
     } else if (!comma) {
         say(Level::warning, lastNumber_, column,
-            shown() + " on ilma komata: aruanne loeb selle t\xC3\xA4isarvuks miljoniteks, " +
+            shown() + " on ilma komata: aruanne loeb selle täisarvuks miljoniteks, " +
                 thousands(population_));
     }
 }
@@ -614,15 +611,14 @@ void Checker::checkArea(scan::Padded line) {
     const auto shown = [v] { return "pindala " + quoted(v); };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
-        say(Level::error, lastNumber_, column,
-            "pindala puudub (v\xC3\xA4\xC3\xA4rtus on t\xC3\xBChi): " + read());
+        say(Level::error, lastNumber_, column, "pindala puudub (väärtus on tühi): " + read());
     } else if (n.end == n.digits) {
         say(Level::error, lastNumber_, column, shown() + " pole arv: " + read());
     } else if (!n.fits) {
         say(Level::error, lastNumber_, column, shown() + " ei mahu 32 bitti: " + read());
     } else if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') &&
                isDigit(v[n.end + 1])) {
-        say(Level::error, lastNumber_, column, shown() + " pole t\xC3\xA4isarv: " + read());
+        say(Level::error, lastNumber_, column, shown() + " pole täisarv: " + read());
     } else if (n.minus && pindala != 0) {
         say(Level::error, lastNumber_, column, shown() + " on negatiivne: " + read());
     } else if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
@@ -633,7 +629,7 @@ void Checker::checkArea(scan::Padded line) {
         const char* tihedus = population_ > 0 ? "inf" : population_ < 0 ? "-inf" : "nan";
         say(Level::note, lastNumber_, column,
             std::string("pindala on 0: aruandes on selle riigi tihedus ") + tihedus +
-                " ja k\xC3\xB5rvalekalle " + (population_ == 0 ? "nan" : "inf"));
+                " ja kõrvalekalle " + (population_ == 0 ? "nan" : "inf"));
     }
 }
 
@@ -647,14 +643,13 @@ int Checker::finish() {
         const std::size_t line = lastUnended_ ? last : lastNumber_ + 1;
         const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
         say(Level::error, line, column,
-            "bait 0x1A (Ctrl+Z) l\xC3\xB5petab sisendi: aruanne ei loe selle j\xC3\xA4rel olevat "
+            "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat "
             "teksti");
     }
     if (lastNumber_ == 0 && !cut) {
-        say(Level::warning, 1, 1, "andmefail on t\xC3\xBChi");
+        say(Level::warning, 1, 1, "andmefail on tühi");
     } else if (state_ == State::inStep && place_ == Place::opening && !cut) {
-        say(Level::warning, last, 1,
-            "loetelu l\xC3\xB5purida puudub: aruanne loeb andmefaili l\xC3\xB5puni");
+        say(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni");
     } else if (state_ == State::inStep && place_ != Place::opening) {
         std::string missing;
         for (Place p = place_;; p = after(p)) {
@@ -665,7 +660,7 @@ int Checker::finish() {
             missing += after(p) == Place::closing ? " ja " : ", ";
         }
         say(place_ == Place::closing ? Level::warning : Level::error, last, 1,
-            "andmefail l\xC3\xB5peb riigi sees (riik algab real " + std::to_string(countryStart_) +
+            "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
                 "): puudu on " + missing);
     }
     auto counted = [](std::size_t n, const char* one, const char* many) {
@@ -674,7 +669,7 @@ int Checker::finish() {
     std::string sum = fileName_ + ": " + counted(countries_, "riik", "riiki") + ", " +
                       counted(errors_, "viga", "viga") + ", " +
                       counted(warnings_, "hoiatus", "hoiatust") + ", " +
-                      counted(notes_, "m\xC3\xA4rkus", "m\xC3\xA4rkust") + '\n';
+                      counted(notes_, "märkus", "märkust") + '\n';
     if (!out_.write(sum)) {
         outputFailed_ = true;
     }

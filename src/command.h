@@ -6,25 +6,25 @@
 
 #include "os.h"
 
-const char usageLine[] = "Kasutamine: tihedus [V\xC3\x95TI]... [FAIL]\n";
+const char usageLine[] = "Kasutamine: tihedus [VÕTI]... [FAIL]\n";
 
 // After a usage error: where to read how the program is used.
-const char usageHint[] = "Lisateavet annab k\xC3\xA4sk \xE2\x80\x9Etihedus --help\xE2\x80\x9C.\n";
+const char usageHint[] = "Lisateavet annab käsk „tihedus --help“.\n";
 
 const char helpText[] =
-    "V\xC3\xA4ljastab FAILis loetletud riikide rahvastikutiheduse, k\xC3\xB5igi riikide keskmise\n"
-    "tiheduse ja iga riigi tiheduse k\xC3\xB5rvalekalde sellest keskmisest.\n"
+    "Väljastab FAILis loetletud riikide rahvastikutiheduse, kõigi riikide keskmise\n"
+    "tiheduse ja iga riigi tiheduse kõrvalekalde sellest keskmisest.\n"
     "\n"
     "Kui FAILi pole antud, loeb programm andmefaili " TIHEDUS_DATA_FILE
     ",\n"
-    "mis asub t\xC3\xB6\xC3\xB6kaustast kaks taset k\xC3\xB5rgemal. Kui FAIL on -, loeb programm\n"
+    "mis asub töökaustast kaks taset kõrgemal. Kui FAIL on -, loeb programm\n"
     "standardsisendit.\n"
     "\n"
-    "  -c, --check    kontrollib andmefaili ja v\xC3\xA4ljastab aruande asemel selle vead\n"
-    "  -h, --help     n\xC3\xA4itab seda abiteksti ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
-    "  -V, --version  n\xC3\xA4itab programmi versiooni ja l\xC3\xB5petab t\xC3\xB6\xC3\xB6\n"
-    "  --             l\xC3\xB5petab v\xC3\xB5tmete loetelu: j\xC3\xA4rgmine argument on FAIL\n"
-    "                 ka siis, kui see algab m\xC3\xA4rgiga -\n";
+    "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel selle vead\n"
+    "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
+    "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
+    "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"
+    "                 ka siis, kui see algab märgiga -\n";
 
 struct Command {
     // What is done: the first two with the file, the others without it.
@@ -79,12 +79,11 @@ inline Command::Action longOption(const os::Arg* arg, std::string& error) {
         }
     }
     if (named != 1) {
-        error = "tundmatu v\xC3\xB5ti: " + os::argumentText(arg);
+        error = "tundmatu võti: " + os::argumentText(arg);
         return Command::usageError;
     }
     if (!matches(name, found->name, true)) {  // the name, then '='
-        error =
-            std::string("v\xC3\xB5ti --") + found->name + " ei v\xC3\xB5ta v\xC3\xA4\xC3\xA4rtust";
+        error = std::string("võti --") + found->name + " ei võta väärtust";
         return Command::usageError;
     }
     return found->action;
@@ -125,7 +124,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                     command.action = action;
                     if (action == Command::usageError) {
                         const os::Arg option[] = {'-', *c, 0};
-                        command.error = "tundmatu v\xC3\xB5ti: " + os::argumentText(option);
+                        command.error = "tundmatu võti: " + os::argumentText(option);
                     }
                     return command;
                 }
@@ -134,7 +133,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
             continue;
         }
         if (++files == 2) {
-            command.error = "\xC3\xBCleliigne fail: " + os::argumentText(arg);
+            command.error = "üleliigne fail: " + os::argumentText(arg);
         }
         command.file = matches(arg, "-") ? nullptr : arg;
     }

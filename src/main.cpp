@@ -84,7 +84,7 @@ void writeError(Output& out, std::string_view message) {
 void closeDataFile(int file) { (void)os::closeFile(file); }
 
 int endWithOutputError(Output& out) {
-    writeError(out, "V\xC3\xA4ljundit ei saa kirjutada!\n");
+    writeError(out, "Väljundit ei saa kirjutada!\n");
     return 1;
 }
 
@@ -108,7 +108,7 @@ int endWithInputError(Output& out, std::string_view message) {
 // Memory runs out only on a crafted file (a line with no end, millions of
 // countries on a small machine); what was written stays written.
 void outOfMemory() {
-    writeError(reportOutput, "M\xC3\xA4lu ei j\xC3\xA4tku!\n");
+    writeError(reportOutput, "Mälu ei jätku!\n");
     std::_Exit(1);
 }
 

@@ -23,8 +23,7 @@ using Arg = char;
 constexpr const Arg* defaultDataFile = TIHEDUS_DATA_FILE;
 
 // The help text's end: where the whole account is.
-constexpr const char* helpEnd =
-    "\nT\xC3\xA4ielik juhend: man tihedus (eesti keeles: man -L et tihedus)\n";
+constexpr const char* helpEnd = "\nTäielik juhend: man tihedus (eesti keeles: man -L et tihedus)\n";
 // A POSIX file name may hold '?', so "/?" is a file here and "-?" an unknown
 // option, never a request for help.
 constexpr bool slashQuestionIsHelp = false;

@@ -37,7 +37,7 @@ constexpr const Arg* defaultDataFile = L"" TIHEDUS_DATA_FILE;
 constexpr const char* helpEnd =
     "  /?, -?         sama mis --help\n"
     "\n"
-    "T\xC3\xA4psem teave on failis README.txt programmi kaustas.\n";
+    "Täpsem teave on failis README.txt programmi kaustas.\n";
 // "/?" is how Windows asks a program for help, and a file name cannot hold '?'.
 constexpr bool slashQuestionIsHelp = true;
 
