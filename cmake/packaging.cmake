@@ -38,18 +38,26 @@ math(EXPR CPACK_TIHEDUS_RELEASE_EPOCH
 # A SOURCE_DATE_EPOCH set when configuring counts when cpack runs without one.
 set(CPACK_TIHEDUS_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 
+# CPack stores the builder's user and group with each entry of a tarball or a
+# zip; they are made root's after it packs (cmake/root-owned-package.py),
+# which takes Python. Without it there is no tarball, and the zip, whose
+# owners Windows ignores, keeps the builder's.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  set(CPACK_TIHEDUS_PYTHON ${Python3_EXECUTABLE})
+  set(CPACK_TIHEDUS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-owners.cmake)
+endif()
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  if(NOT Python3_Interpreter_FOUND)
+    message(STATUS "tihedus: the zip's entries keep the builder's user and group: giving them to root needs Python 3, which was not found")
+  endif()
 else()
-  # The tarball's entries are made root's after CPack packs them, which takes
-  # Python; without it there is the .deb alone.
-  find_package(Python3 COMPONENTS Interpreter)
   if(Python3_Interpreter_FOUND)
     set(CPACK_GENERATOR DEB TGZ)
-    set(CPACK_TIHEDUS_PYTHON ${Python3_EXECUTABLE})
-    set(CPACK_TIHEDUS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack-tarball.cmake)
   else()
     set(CPACK_GENERATOR DEB)
     message(STATUS "tihedus: cpack makes no tarball: giving its entries to root needs Python 3, which was not found")
