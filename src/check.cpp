@@ -340,6 +340,7 @@ private:
     bool stepSaid_ = false;
     std::int64_t population_ = 0;  // the report's reading of this country's population
     bool populationRead_ = false;
+    std::string name_;  // the report's reading of this country's name
     std::size_t countries_ = 0, errors_ = 0, warnings_ = 0, notes_ = 0;
     bool outputFailed_ = false;
 };
@@ -401,9 +402,8 @@ void Checker::atOpening(scan::Padded line) {
         // Not the list's end to the report, whose second character test fails.
         say(Level::error, lastNumber_, 1,
             "loetelu lõpurida " + quoted(line) +
-                " on taandega: aruanne loeb selle uue riigi algusmärgendi reaks, sest rea "
-                "teine "
-                "märk pole /");
+                " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea "
+                "teine märk pole /");
         state_ = State::listDone;
         return;
     }
@@ -418,6 +418,7 @@ void Checker::beginCountry(scan::Padded line) {
     ++countries_;
     countryStart_ = lastNumber_;
     populationRead_ = false;
+    name_.clear();
     if (reportEnd_ != 0 && !unreadSaid_) {
         sayUnread(line);
     }
@@ -515,34 +516,38 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
 void Checker::checkTags(scan::Padded line, std::string_view value, const char* what) {
     if (std::string_view(line).find('>') == std::string_view::npos) {
         say(Level::error, lastNumber_, firstColumn(line),
-            std::string(what) + " on ilma märgenditeta: aruanne loeb väärtuseks kogu rea " +
+            std::string(what) + " pole märgendeid; aruanne loeb väärtuseks kogu rea " +
                 quoted(value));
     } else if (value.data() + value.size() == line.data() + line.size()) {
         say(Level::warning, lastNumber_, line.size() + 1,
             std::string(what) +
-                " on ilma lõpumärgendita: aruanne loeb väärtuse rea "
+                " puudub lõpumärgend; aruanne loeb väärtuse rea "
                 "lõpuni");
     }
 }
 
-void Checker::checkName(scan::Padded line) { checkTags(line, parse(line), "nime rida"); }
+void Checker::checkName(scan::Padded line) {
+    const std::string_view nimi = parse(line);
+    checkTags(line, nimi, "nime real");
+    name_.assign(nimi.data(), nimi.size());
+}
 
 void Checker::checkPopulation(scan::Padded line) {
     const std::string_view v = parse(line);
     const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    checkTags(line, v, "rahvaarvu rida");
+    checkTags(line, v, "rahvaarvu real");
     population_ = populationOf(line);
     populationRead_ = true;
     // The texts of a message, made only for one.
-    const auto read = [this] { return "aruanne loeb " + thousands(population_); };
+    const auto read = [this] { return "aruanne loeb väärtuseks " + thousands(population_); };
     const auto shown = [v] { return "rahvaarv " + quoted(v); };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
-        say(Level::error, lastNumber_, column, "rahvaarv puudub (väärtus on tühi): " + read());
+        say(Level::error, lastNumber_, column, "rahvaarv puudub (väärtus on tühi); " + read());
         return;
     }
     if (x.end == x.digits) {
-        say(Level::error, lastNumber_, column, shown() + " pole arv: " + read());
+        say(Level::error, lastNumber_, column, shown() + " pole arv; " + read());
         return;
     }
     if (!x.fits) {
@@ -578,25 +583,26 @@ void Checker::checkPopulation(scan::Padded line) {
                 meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
             }
             say(Level::error, lastNumber_, column,
-                shown() + ": " + read() + meant + ": koma järel peab olema täpselt üks number");
+                shown() + ": koma järel peab olema täpselt üks number; " + read() + meant);
             return;
         }
         end = d;
     } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
-        say(Level::error, lastNumber_, column, shown() + ": " + read() + ", sest punkt pole koma");
+        say(Level::error, lastNumber_, column,
+            shown() + ": kümnendkohad eraldab koma, mitte punkt; " + read());
         return;
     }
     if (x.minus) {
         say(Level::error, lastNumber_, column,
-            shown() + " on negatiivne: " + read() +
-                (comma ? ", sest miinusmärk kehtib ainult koma ees olevale arvule" : ""));
+            shown() + " on negatiivne; " + read() +
+                (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : ""));
         return;
     }
     if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
         sayTextAfter(column, shown() + ": " + read(), v, rest);
     } else if (!comma) {
         say(Level::warning, lastNumber_, column,
-            shown() + " on ilma komata: aruanne loeb selle täisarvuks miljoniteks, " +
+            shown() + " on komata; aruanne loeb selle täisarvuks miljonites, " +
                 thousands(population_));
     }
 }
@@ -604,32 +610,35 @@ void Checker::checkPopulation(scan::Padded line) {
 void Checker::checkArea(scan::Padded line) {
     const std::string_view v = parse(line);
     const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    checkTags(line, v, "pindala rida");
+    checkTags(line, v, "pindala real");
     const std::int32_t pindala = areaOf(line);
     const std::size_t errorsBefore = errors_;
-    const auto read = [pindala] { return "aruanne loeb " + std::to_string(pindala); };
+    const auto read = [pindala] { return "aruanne loeb väärtuseks " + std::to_string(pindala); };
     const auto shown = [v] { return "pindala " + quoted(v); };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
-        say(Level::error, lastNumber_, column, "pindala puudub (väärtus on tühi): " + read());
+        say(Level::error, lastNumber_, column, "pindala puudub (väärtus on tühi); " + read());
     } else if (n.end == n.digits) {
-        say(Level::error, lastNumber_, column, shown() + " pole arv: " + read());
+        say(Level::error, lastNumber_, column, shown() + " pole arv; " + read());
     } else if (!n.fits) {
-        say(Level::error, lastNumber_, column, shown() + " ei mahu 32 bitti: " + read());
+        say(Level::error, lastNumber_, column, shown() + " ei mahu 32 bitti; " + read());
     } else if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') &&
                isDigit(v[n.end + 1])) {
-        say(Level::error, lastNumber_, column, shown() + " pole täisarv: " + read());
+        say(Level::error, lastNumber_, column, shown() + " pole täisarv; " + read());
     } else if (n.minus && pindala != 0) {
-        say(Level::error, lastNumber_, column, shown() + " on negatiivne: " + read());
+        say(Level::error, lastNumber_, column, shown() + " on negatiivne; " + read());
     } else if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
         sayTextAfter(column, shown() + ": " + read(), v, rest);
     }
     // An area of 0 that is written so, whose density the report divides by 0.
     if (pindala == 0 && populationRead_ && errors_ == errorsBefore) {
-        const char* tihedus = population_ > 0 ? "inf" : population_ < 0 ? "-inf" : "nan";
+        const std::string density = population_ > 0 ? "inf" : population_ < 0 ? "-inf" : "nan";
+        const std::string deviation = population_ == 0 ? "nan" : "inf";
+        const std::string country = "pindala on 0: riigi " + quoted(name_) + " tihedus";
         say(Level::note, lastNumber_, column,
-            std::string("pindala on 0: aruandes on selle riigi tihedus ") + tihedus +
-                " ja kõrvalekalle " + (population_ == 0 ? "nan" : "inf"));
+            density == deviation
+                ? country + " ja kõrvalekalle on aruandes " + density
+                : country + " on aruandes " + density + " ja kõrvalekalle " + deviation);
     }
 }
 

@@ -20,7 +20,7 @@ const char helpText[] =
     "mis asub töökaustast kaks taset kõrgemal. Kui FAIL on -, loeb programm\n"
     "standardsisendit.\n"
     "\n"
-    "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel selle vead\n"
+    "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel leitud vead\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
     "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
     "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"

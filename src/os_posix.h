@@ -23,7 +23,12 @@ using Arg = char;
 constexpr const Arg* defaultDataFile = TIHEDUS_DATA_FILE;
 
 // The help text's end: where the whole account is.
-constexpr const char* helpEnd = "\nTäielik juhend: man tihedus (eesti keeles: man -L et tihedus)\n";
+// The Estonian page needs a UTF-8 locale to keep its letters, which a fresh
+// system's POSIX one is not; C.UTF-8 is on every glibc system.
+constexpr const char* helpEnd =
+    "\n"
+    "Täielik juhend: „man tihedus“ (inglise keeles) või\n"
+    "„LC_ALL=C.UTF-8 man -L et tihedus“ (eesti keeles).\n";
 // A POSIX file name may hold '?', so "/?" is a file here and "-?" an unknown
 // option, never a request for help.
 constexpr bool slashQuestionIsHelp = false;

@@ -106,43 +106,46 @@ SLIPS = {
     "population line deleted": (deleting(POPULATION - 1), (POPULATION, 5, "viga", "rahvaarvu rida on ilmselt puudu")),
     # atoi("8.5") is 8 and there is no comma: 1000 * 8 = 8000.
     "population with a point": (value(POPULATION - 1, b"5,3", b"8.5"),
-                                (POPULATION, VALUE, "viga", "aruanne loeb 8000 (tuhandetes), sest punkt pole koma")),
+                                (POPULATION, VALUE, "viga", "kümnendkohad eraldab koma, mitte punkt; aruanne loeb väärtuseks 8000 (tuhandetes)")),
     # 1000 * 1 + 100 * 25 = 3500, where 1.25 million is 1250 thousand.
     "population with two decimals": (value(POPULATION - 1, b"5,3", b"1,25"),
-                                     (POPULATION, VALUE, "viga", "aruanne loeb 3500 (tuhandetes), mitte 1250")),
+                                     (POPULATION, VALUE, "viga", "koma järel peab olema täpselt üks number; aruanne loeb väärtuseks 3500 (tuhandetes), "
+                                                                 "mitte 1250")),
     "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "rahvaarv puudub")),
     "population not a number": (value(POPULATION - 1, b"5,3", b"abc"),
-                                (POPULATION, VALUE, "viga", "\u201eabc\u201c pole arv: aruanne loeb 0")),
+                                (POPULATION, VALUE, "viga", "\u201eabc\u201c pole arv; aruanne loeb väärtuseks 0")),
     # 2147483647 * 1000 + 300.
     "population past 32 bits": (value(POPULATION - 1, b"5,3", b"99999999999,3"),
-                                (POPULATION, VALUE, "viga", "ei mahu 32 bitti; aruanne loeb 2147483647300")),
+                                (POPULATION, VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647300")),
     # The sign is the whole part's alone: -5000 + 300.
     "population negative": (value(POPULATION - 1, b"5,3", b"-5,3"),
-                            (POPULATION, VALUE, "viga", "on negatiivne: aruanne loeb -4700")),
+                            (POPULATION, VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest "
+                                                        "miinusmärk kehtib ainult koma ees oleva arvu kohta")),
     "population without a comma": (value(POPULATION - 1, b"5,3", b"5"),
-                                   (POPULATION, VALUE, "hoiatus", "on ilma komata")),
+                                   (POPULATION, VALUE, "hoiatus", "on komata; aruanne loeb selle täisarvuks miljonites, 5000 (tuhandetes)")),
     # The text after the number starts where "mln" does.
     "population with text after it": (value(POPULATION - 1, b"5,3", b"5,3 mln"),
-                                      (POPULATION, VALUE + 4, "hoiatus", "aruanne loeb 5300 (tuhandetes) ega arvesta")),
-    "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole arv: aruanne loeb 0")),
+                                      (POPULATION, VALUE + 4, "hoiatus", "aruanne loeb väärtuseks 5300 (tuhandetes) ega arvesta")),
+    "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole arv; aruanne loeb väärtuseks 0")),
     "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "pindala puudub")),
-    "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "on negatiivne: aruanne loeb -70")),
+    "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -70")),
     "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
-                          (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti: aruanne loeb 2147483647")),
-    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole t\u00e4isarv: aruanne loeb 7")),
+                          (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647")),
+    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole t\u00e4isarv; aruanne loeb väärtuseks 7")),
     "area with a unit": (value(AREA - 1, b"70", "70 km\u00b2".encode()),
-                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb 70 ega arvesta arvule j\u00e4rgnevat teksti \u201ekm\u00b2\u201c")),
-    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "ilma m\u00e4rgenditeta")),
+                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule j\u00e4rgnevat teksti "
+                                                               "\u201ekm\u00b2\u201c")),
+    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "nime real pole m\u00e4rgendeid; aruanne loeb väärtuseks kogu rea")),
     # The value runs to the line's end, so the closing tag would stand after it.
     "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
-                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "ilma l\u00f5pum\u00e4rgendita")),
+                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "nime real puudub l\u00f5pum\u00e4rgend")),
     "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "nime rida on ilmselt puudu")),
     "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
                       (POPULATION, 5, "viga", "rida on ilmselt \u00fcleliigne")),
     "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "t\u00fchi rida on ilmselt \u00fcleliigne")),
     "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "viimased read on ilmselt puudu")),
     "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusm\u00e4rgendi rida on ilmselt puudu")),
-    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandega")),
+    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandatud")),
     "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu l\u00f5purida puudub")),
     # The file cut after Iirimaa's population line, which ends with a line feed.
     "the file ending inside a country": (lambda lines: lines.__delitem__(slice(AREA - 1, None)) or lines.append(b""),
@@ -236,9 +239,19 @@ def clean_files(host):
     # Andorra, the second country, has 0,1 million over an area of 0.
     status, lines, _ = run_check(host, sample())
     andorra = SAMPLE.index(b"    <nimi>Andorra</nimi>") + 3
-    note = (andorra, AREA_VALUE, "m\u00e4rkus", "pindala on 0: aruandes on selle riigi tihedus inf ja k\u00f5rvalekalle inf")
-    if note not in diagnostics(lines):
-        failures.append("no note for Andorra's area of 0 at line %d: %r" % (andorra, lines[:3]))
+    # The note names the country and gives what the report prints for it:
+    # population / 0 and |density - average|, inf or nan alike when both are.
+    for population, said in [(None, "tihedus ja k\u00f5rvalekalle on aruandes inf"),
+                             (b"0,0", "tihedus ja k\u00f5rvalekalle on aruandes nan"),
+                             (b"-1,0", "tihedus on aruandes -inf ja k\u00f5rvalekalle inf")]:
+        data = sample()
+        if population is not None:
+            data = data.replace(b"<nimi>Andorra</nimi>\n    <rahvaarv>0,1<",
+                                b"<nimi>Andorra</nimi>\n    <rahvaarv>" + population + b"<", 1)
+        status, lines, _ = run_check(host, data)
+        note = (andorra, AREA_VALUE, "m\u00e4rkus", "pindala on 0: riigi \u201eAndorra\u201c " + said)
+        if note not in diagnostics(lines):
+            failures.append("population %r: no note %r at line %d: %r" % (population, said, andorra, lines[:3]))
     return "\n".join(failures)
 
 
@@ -250,7 +263,8 @@ def messages_in_full(host):
     failures = []
     rows = [
         (value(POPULATION - 1, b"5,3", b"8.5"),
-         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: aruanne loeb 8000 (tuhandetes), sest punkt pole koma"
+         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: kümnendkohad eraldab koma, mitte punkt; aruanne loeb "
+          "väärtuseks 8000 (tuhandetes)"
           % (FIXED, POPULATION, VALUE)]),
         (deleting(POPULATION - 1),
          ["%s:%d:5: viga: rahvaarvu rida on ilmselt puudu: siin peaks olema <rahvaarv>, aga on <pindala>"
@@ -325,12 +339,12 @@ def quoting(host):
     raw = b"\x1b[31m\xff\xc2\x9b\t\\\x7f\r\xe2\x82\xac\xc3\xa4"
     shown = "\u201e\\x1b[31m\\xff\\xc2\\x9b\\t\\\\\\x7f\\r\u20ac\u00e4\u201c"
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", raw)))
-    expected = "%s:%d:%d: viga: rahvaarv %s pole arv: aruanne loeb 0" % (FIXED, POPULATION, VALUE, shown)
+    expected = "%s:%d:%d: viga: rahvaarv %s pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE, shown)
     failures = []
     if expected not in lines:
         failures.append("expected %r among:\n%r" % (expected, [l for l in lines if "rahvaarv" in l]))
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", b"y" * (1 << 20))))
-    expected = "%s:%d:%d: viga: rahvaarv \u201e%s\u2026\u201c pole arv: aruanne loeb 0" % (FIXED, POPULATION, VALUE,
+    expected = "%s:%d:%d: viga: rahvaarv \u201e%s\u2026\u201c pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE,
                                                                                        "y" * 40)
     if expected not in lines or max(len(l) for l in lines) > 200:
         failures.append("1 MiB value: %r" % [l[:120] for l in lines if "rahvaarv" in l])
