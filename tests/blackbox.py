@@ -1,14 +1,20 @@
 """Runs the built program the way a user meets it: the data file two folders
 above a scratch working directory, the program started there, its output and
-exit status taken whole."""
+exit status taken whole. Also the registry and command line that every
+script of cases shares, and the helpers more than one of them uses."""
 
 import argparse
 import contextlib
 import os
+import random
 import shutil
+import struct
 import subprocess
 import tempfile
+import threading
 from dataclasses import dataclass
+
+import model
 
 
 # The exit status that tells CTest a case was skipped on this host.
@@ -175,24 +181,91 @@ def add_host_args(parser, required=True):
     parser.add_argument("--project-version", default="", help="the version the program was built as")
 
 
-def run_cases(cases, doc):
+# A script's cases by name, each a function of the host that returns its
+# problems ("" when it passes, None when it is skipped on this host).
+CASES = {}
+
+
+def case(function):
+    """Registers a case under its function's name, with dashes for underscores."""
+    CASES[function.__name__.replace("_", "-")] = function
+    return function
+
+
+USAGE = """
+  %(prog)s --list                    the cases' names, one a line
+  %(prog)s --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
+"""
+
+
+def run_cases(doc):
     """The command line of a script of cases: --list names them, one a line;
     --program P [...] NAME runs one, exiting 0 when it passes, 77 when it is
     skipped on this host (a case returns None) and 1 with its problems."""
-    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(description=doc, epilog=USAGE,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--list", action="store_true")
     add_host_args(parser, required=False)
     parser.add_argument("name", nargs="?")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(cases))
+        print("\n".join(CASES))
         return 0
-    if not args.program or args.name not in cases:
-        parser.error("give --program and one of: " + ", ".join(cases))
-    problems = cases[args.name](host_from_args(args))
+    if not args.program or args.name not in CASES:
+        parser.error("give --program and one of: " + ", ".join(CASES))
+    problems = CASES[args.name](host_from_args(args))
     if problems is None:
         return SKIPPED
     if problems:
         print(problems, end="" if problems.endswith("\n") else "\n")
         return 1
     return 0
+
+
+# Helpers of more than one script.
+
+def against_model(host, data, env=None, exponent_digits=3):
+    expected, status = model.report(data, exponent_digits)
+    return check(run(host, data, env=env), host.text(expected), status)
+
+
+@contextlib.contextmanager
+def fed_through_pipe(host, stdout, stderr, seconds, preexec_fn=None):
+    """The program started with a named pipe as its data file, for a test to
+    write to as it likes; the run is killed after `seconds` at the most, and
+    waited for, and its folders removed, when the test is done."""
+    with laid_out(host, None) as (scratch, workdir, environment):
+        fifo = os.path.join(scratch, "EuroopaRiigid.xml")
+        os.mkfifo(fifo)
+        proc = subprocess.Popen(command(host), cwd=workdir, env=environment, stdout=stdout,
+                                stderr=stderr, stdin=subprocess.DEVNULL, preexec_fn=preexec_fn)
+        killer = threading.Timer(seconds, proc.kill)
+        killer.start()
+        try:
+            yield proc, fifo
+        finally:
+            killer.cancel()
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+
+
+def random_list(count, seed=9):
+    """A well-formed list of `count` countries with random populations and areas."""
+    rng = random.Random(seed)
+    return b"<riigid>\n" + b"".join(
+        record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
+        for i in range(count)) + b"</riigid>\n"
+
+
+def listing(values_and_names, keskmine, exponent_digits=3):
+    """The whole expected report for (tihedus, nimi) pairs and their average."""
+    density, deviation = {}, {}  # by the value's bits: repeated values are worked out once
+    for t, _ in values_and_names:
+        key = struct.pack("<d", t)
+        if key not in density:
+            density[key] = model.form(t, exponent_digits).encode() + b"\t"
+            deviation[key] = model.form(model.deviation(t, keskmine), exponent_digits).encode() + b"\t"
+    dens = [density[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
+    devs = [deviation[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
+    return b"".join(dens) + b"\nKeskmine tihedus " + model.form(keskmine).encode() + b"\n" + b"".join(devs)

@@ -2,25 +2,14 @@
 """tihedus --check, run as a user runs it: a data file two folders above a
 scratch working folder, or named, or on standard input; its faults compared
 with what the layout says of each slip, worked out here from where the slip
-stands in the file.
-
-  check.py --list                    names, one a line
-  check.py --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
-"""
+stands in the file."""
 
 import os
 import re
 import sys
 
 import blackbox
-from blackbox import SKIPPED, record, sample
-
-CASES = {}
-
-
-def case(function):
-    CASES[function.__name__.replace("_", "-")] = function
-    return function
+from blackbox import SKIPPED, case, record, sample
 
 
 FIXED = "../../EuroopaRiigid.xml"
@@ -352,4 +341,4 @@ def quoting(host):
 
 
 if __name__ == "__main__":
-    sys.exit(blackbox.run_cases(CASES, __doc__))
+    sys.exit(blackbox.run_cases(__doc__))

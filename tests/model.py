@@ -1,6 +1,6 @@
 """An independent model of the report, written from the program's documented
 rules rather than from its code, in exact arithmetic: it gives the expected
-output of the generated cases (large inputs, random bytes) that no one could
+output of the cases made at test time (large inputs, random bytes) that no one could
 write out by hand.
 
 float32 values are held as Python floats (every float32 is a double) and every

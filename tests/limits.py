@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The limits of the machine the program runs on: memory that runs out, a
+data file past 2 GiB, and a line longer than a 32-bit program's string can
+hold."""
+
+import os
+import resource
+import sys
+import tempfile
+
+import blackbox
+import model
+from blackbox import case, fed_through_pipe, record, sample
+
+
+def is_32_bit_elf(path):
+    with open(path, "rb") as f:
+        ident = f.read(5)
+    return ident[:4] == b"\x7fELF" and ident[4] == 1
+
+
+@case
+def out_of_memory(host):
+    """Memory that runs out (here a name that never ends, read from a pipe under a
+    1 GiB address-space limit, or past what a 32-bit string can hold) is
+    reported as such, after the lines already written: no abort, no core dump."""
+    if host.windows:
+        print("skipped on Windows: a named pipe at the data file's path and setrlimit are POSIX only")
+        return None
+    if host.sanitized:
+        print("skipped with the sanitizers: their shadow memory does not fit in a 1 GiB address space")
+        return None
+
+    # qemu-user reserves a 32-bit guest's whole 4 GiB address space as it
+    # starts, which a 1 GiB limit refuses; such a guest runs out of its own
+    # address space (or of a string's length) long before 8 GiB.
+    most = 8 << 30 if host.emulator and is_32_bit_elf(host.program) else 1 << 30
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (most, most))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        with fed_through_pipe(host, out, err, 60, limit) as (proc, fifo):
+            try:
+                with open(fifo, "wb") as pipe:
+                    pipe.write(b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357")
+                               + record(b"Eesti", b"1,3", b"45") + b"  <riik>\n    <nimi>")
+                    chunk = b"x" * (1 << 20)
+                    while proc.poll() is None:
+                        pipe.write(chunk)
+            except BrokenPipeError:
+                pass
+            proc.wait()
+        out.seek(0)
+        err.seek(0)
+        result = blackbox.Result(out.read(), err.read(), proc.returncode)
+    expected = b"229.972\tSaksamaa\n28.8889\tEesti\n"
+    return blackbox.check(result, expected, 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
+
+
+def sparse_data_file(host, head: bytes, size: int):
+    """The program run on `head`, then zero bytes up to `size`, which take no
+    disk: the file is sparse."""
+    with blackbox.laid_out(host, head) as (scratch, workdir, environment):
+        os.truncate(os.path.join(scratch, "EuroopaRiigid.xml"), size)
+        return blackbox.run_there(host, workdir, environment, timeout=300)
+
+
+@case
+def data_file_past_2_gib(host):
+    """A data file of more than 2 GiB opens and is reported (here the sample,
+    its list closed long before the file ends): a 32-bit host's open() refuses
+    one unless the build asks for the 64-bit file interface."""
+    expected, _ = model.report(sample())
+    return blackbox.check(sparse_data_file(host, sample(), (1 << 31) + 4096), host.text(expected), 0)
+
+
+@case
+def line_longer_than_a_string(host):
+    """A name line longer than a string can hold (on a 32-bit host, 2^30 bytes:
+    here zero bytes up to past 1 GiB, with no line feed) is memory run out,
+    like any other: the lines before it stay written."""
+    if not is_32_bit_elf(host.program):
+        print("skipped: only a 32-bit program's strings stop short of a gigabyte")
+        return None
+    head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
+    result = sparse_data_file(host, head, (1 << 30) + (1 << 20))
+    return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
+
+
+if __name__ == "__main__":
+    sys.exit(blackbox.run_cases(__doc__))

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""The texts a reader meets, as text: the Estonian words every text uses
+(against the words two reviews flagged) and the README's width."""
+
+import os
+import re
+import sys
+
+import blackbox
+from blackbox import case, record
+
+
+# Words a native speaker flagged in the Estonian texts, and what the texts say
+# instead (doc/glossary-et.md).
+FLAGGED = ["tr\u00fcki", "kasutusjuhis", "l\u00f5petamise olek", "kokkuv\u00f5te", "avarida", "sulgemisrida",
+           "standardveas", "erinevus", "T\u00e4psemalt:", "liiga palju faile",
+           # the second review
+           "C funktsioon", "t\u00e4isarvuks miljoniteks", "ilma komata", "V\u00f5i \u00fcks j\u00e4rgmistest",
+           "ees v\u00f5ivad olla t\u00fchikud", "Iga aruande arv", "asemel selle vead", "iga viga eraldi",
+           "sest punkt pole koma", "koma ees olevale", "on taandega", "on ilma m\u00e4rgenditeta",
+           "on ilma l\u00f5pum\u00e4rgendita", "selle riigi tihedus", ".SH HOIATUSED", "Selleks loo",
+           "sisemises neist", "KiB kaupa", "loetakse alates 1", "\u00f6eldakse", "alguse t\u00fchim\u00e4rgid",
+           "eiratakse, kirjutamine", "koosta n\u00e4idisfaili", "nii et alla 500", "seega on selle",
+           "mis tahes alguseni", "koha kohta", "t\u00e4pit\u00e4htedega", "Igal real on"]
+
+
+# The calque "aruanne loeb N" of the second review, where a number follows
+# with no „väärtuseks“.
+FLAGGED_PATTERNS = [r"aruanne loeb -?[0-9]"]
+
+
+ROFF_LETTERS = {r"\(:a": "\u00e4", r"\(:o": "\u00f6", r"\(:u": "\u00fc", r"\(~o": "\u00f5", r"\(:A": "\u00c4",
+                r"\(:O": "\u00d6", r"\(:U": "\u00dc", r"\(~O": "\u00d5", r"\(vs": "\u0161", r"\(vS": "\u0160"}
+
+
+def estonian_texts(host):
+    """Every Estonian text of the program, by where a reader meets it, as text."""
+    texts = {}
+    # A list with one slip of each kind the check tells, for its messages.
+    slips = (b"<riigid>\n" + record(b"A", b"8.5", b"abc") + record(b"B", b"1,25", b"-4") + record(b"C", b"12", b"0")
+             + record(b"D", b"1,3 mln", b"45 km") + b"  <riik>\n    <nimi>E</nimi>\n    <pindala>1</pindala>\n"
+             + b"\n" + record(b"F", b"", b"") + b"  </riigid>\n" + record(b"G", b"1,0", b"1") + b"  <riik>\n")
+    with blackbox.laid_out(host, slips) as (scratch, workdir, environment):
+        for args in (["--help"], ["--bogus"], ["--help=x"], ["a", "b"], ["--check"]):
+            result = blackbox.run_there(host, workdir, environment, args, timeout=60)
+            texts["tihedus " + " ".join(args)] = (result.stdout + result.stderr).decode()
+    with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="ascii") as f:
+        page = f.read()
+    for escape, letter in ROFF_LETTERS.items():
+        page = page.replace(escape, letter)
+    texts["doc/tihedus.et.1"] = page
+    with open(os.path.join(blackbox.HERE, "..", "doc", "README.txt.in"), encoding="utf-8") as f:
+        readme = f.read()
+    texts["doc/README.txt.in, in Estonian"] = readme[readme.index("Windowsile\n"):]
+    return texts
+
+
+@case
+def estonian_words(host):
+    """No Estonian text uses a word the glossary replaced: each text against
+    each flagged word, ignoring case."""
+    found = ["%s: %r" % (where, word) for where, text in estonian_texts(host).items()
+             for word in FLAGGED if word.lower() in text.lower()]
+    found += ["%s: %r" % (where, m.group(0)) for where, text in estonian_texts(host).items()
+              for pattern in FLAGGED_PATTERNS for m in re.finditer(pattern, text)]
+    return "flagged words:\n" + "\n".join(found) if found else ""
+
+
+@case
+def readme_width(host):
+    """README.md reads on a narrow screen: no line wider than 100 columns."""
+    with open(os.path.join(blackbox.HERE, "..", "README.md"), encoding="utf-8") as f:
+        wide = ["%d: %d columns" % (n, len(line)) for n, line in enumerate(f.read().split("\n"), 1)
+                if len(line) > 100]
+    return "README.md has lines over 100 columns:\n" + "\n".join(wide) if wide else ""
+
+
+if __name__ == "__main__":
+    sys.exit(blackbox.run_cases(__doc__))
