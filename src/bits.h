@@ -1,22 +1,12 @@
-// The compiler's attributes the hot path asks for, and the few bit operations
-// the word-at-a-time code is made of. The program is built with GCC or Clang
-// (MinGW-w64 is GCC), whose builtins these are.
+// The few bit operations the word-at-a-time code is made of: GCC's and
+// Clang's builtins (attributes.h allows no other compiler).
 #ifndef TIHEDUS_BITS_H
 #define TIHEDUS_BITS_H
 
 #include <cstdint>
 #include <cstring>
 
-#if !defined(__GNUC__) && !defined(__clang__)
-#error "tihedus is built with GCC or Clang"
-#endif
-
-// TIHEDUS_HOT_PATH marks what runs for every line or value, a few times a
-// country: a compiler weighing a long caller may not inline it of its own
-// accord, and a call costs more than the work. TIHEDUS_COLD marks what a run
-// meets seldom, kept out of the hot path's way.
-#define TIHEDUS_HOT_PATH inline __attribute__((always_inline))
-#define TIHEDUS_COLD inline __attribute__((noinline, cold))
+#include "attributes.h"
 
 namespace bits {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "country_lines.h"
 #include "input.h"
 #include "os.h"
 #include "output.h"
-#include "records.h"
 
 namespace check {
 namespace {

@@ -2,7 +2,7 @@
 // form compilers give and editors jump to (FILE:LINE:COLUMN: LEVEL: MESSAGE).
 //
 // The file is judged against the layout the report reads, never against XML:
-// the check reads it through the report's own reader (records.h), so a line
+// the check reads it through the report's own reader (country_lines.h), so a line
 // is what the report takes for a line, and says of each value how the report
 // reads it. The words follow doc/glossary-et.md.
 #ifndef TIHEDUS_CHECK_H

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attributes.h"
 #include "os.h"
 #include "scan.h"
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "attributes.h"
 #include "bits.h"
 
 // The room general6() is given: its longest form, "-1.17549e-038", takes 13.

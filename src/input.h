@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "attributes.h"
 #include "os.h"
 #include "output.h"
 #include "scan.h"

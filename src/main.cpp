@@ -22,14 +22,15 @@
 #include <string>
 #include <string_view>
 
+#include "attributes.h"
 #include "check.h"
 #include "command.h"
 #include "countries.h"
+#include "country_lines.h"
 #include "input.h"
 #include "numbers.h"
 #include "os.h"
 #include "output.h"
-#include "records.h"
 #include "scan.h"
 
 namespace {

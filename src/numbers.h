@@ -14,6 +14,7 @@
 #include <limits>
 #include <string_view>
 
+#include "attributes.h"
 #include "bits.h"
 #include "general6.h"
 #include "scan.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "attributes.h"
 #include "bits.h"
 
 // AddressSanitizer, by either compiler's word for it (see hideSpare()).

@@ -1,13 +1,14 @@
 // A country's lines in the data file, and how its values are read from them.
 // The report and the check both read the file through here, so that what the
 // check says of a line is what the report makes of it.
-#ifndef TIHEDUS_RECORDS_H
-#define TIHEDUS_RECORDS_H
+#ifndef TIHEDUS_COUNTRY_LINES_H
+#define TIHEDUS_COUNTRY_LINES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "attributes.h"
 #include "input.h"
 #include "numbers.h"
 #include "scan.h"
