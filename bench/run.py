@@ -30,6 +30,11 @@ the caches another left:
   portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
                 of hosts without SSE2 (on the generated lists): its time over
                 the SSE2 build's is printed at the end
+  arena         tihedus with its country list as a plain arena
+                (arena_countries.h: the names in one std::vector<char>, their
+                ends and densities in two more) in place of src/countries.h's
+                blocks and huge pages: its time, faults and instructions over
+                the blocks' are printed at the end
 
 Each program is started by a small launcher (launch.c) that measures its wall
 time, minor page faults and peak resident memory, so that Python's own pages
@@ -72,12 +77,27 @@ def generate(count, path, rng):
         f.write(b"</riigid>\n")
 
 
+def arena_source():
+    """A copy of the source with bench/arena_countries.h as src/countries.h."""
+    copy = os.path.join(OUT, "arena-source")
+    shutil.rmtree(copy, ignore_errors=True)
+    files = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], check=True, stdout=subprocess.PIPE).stdout
+    for name in files.decode().split("\0"):
+        if name and os.path.isfile(os.path.join(ROOT, name)):
+            os.makedirs(os.path.dirname(os.path.join(copy, name)), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, name), os.path.join(copy, name))
+    shutil.copy2(os.path.join(HERE, "arena_countries.h"), os.path.join(copy, "src", "countries.h"))
+    return copy
+
+
 def build():
     """The programs, by name: tihedus as the README builds it, and the others."""
     built = {}
-    for name, folder, options in [("tihedus", "build", []), ("portable", "build-portable", ["-DTIHEDUS_PORTABLE=ON"])]:
+    for name, source, folder, options in [("tihedus", ROOT, "build", []),
+                                          ("portable", ROOT, "build-portable", ["-DTIHEDUS_PORTABLE=ON"]),
+                                          ("arena", arena_source(), "build-arena", [])]:
         build_dir = os.path.join(OUT, folder)
-        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"]
+        subprocess.run(["cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"]
                        + options, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", build_dir, "--target", "tihedus"], check=True, stdout=subprocess.DEVNULL)
         built[name] = os.path.join(build_dir, "tihedus")
@@ -175,6 +195,7 @@ def main():
     shutil.copyfile(os.path.join(ROOT, "EuroopaRiigid.xml"), data)
     out = lambda name: os.path.join(top, name + ".txt")
     programs = {"tihedus": ([built["tihedus"]], out("tihedus")),
+                "arena": ([built["arena"]], out("arena")),
                 "one line": ([built["oneline"]], out("oneline")),
                 "plain C++": ([built["plain"]], out("plain")),
                 "mawk": (awk + [data], out("mawk")),
@@ -182,6 +203,8 @@ def main():
     rounds = [one_round(order, launch, programs, workdir) for _ in range(args.pairs)]
     print_table("sample, 45 countries (%d rounds)" % args.pairs, rounds)
     sample_instructions = instructions(built["tihedus"], workdir)
+    arena_sample_instructions = instructions(built["arena"], workdir)
+    sample_rounds = rounds
 
     # Every size in every round, in a shuffled order, so that a change in the
     # machine's speed during the bench falls on all sizes alike and the growth
@@ -199,6 +222,7 @@ def main():
             "tihedus": ([built["tihedus"]], report),
             "tihedus -c": ([built["tihedus"], "--check"], out("check")),
             "portable": ([built["portable"]], out("portable")),
+            "arena": ([built["arena"]], out("arena")),
             "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
             "line floor": ([built["linefloor"], report], out("linefloor")),
             "plain C++": ([built["plain"]], out("plain")),
@@ -218,13 +242,23 @@ def main():
         print("%d countries, medians of the rounds: tihedus --check's time over the report's %.2f; "
               "the portable build's over the SSE2 one's %.2f" % (count, check, portable))
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
+    arena_rows = [("sample", sample_rounds)] + [("%d" % count, rounds[count]) for count in sizes]
+    for what, table in arena_rows:
+        print("the arena over the blocks, %s: time %.3f (median of the rounds' ratios), minor faults %d over %d, "
+              "peak RSS %.1f over %.1f MiB" % (
+                  what, statistics.median(r["arena"][0] / r["tihedus"][0] for r in table),
+                  statistics.median(r["arena"][1] for r in table), statistics.median(r["tihedus"][1] for r in table),
+                  statistics.median(r["arena"][2] for r in table) / 1024,
+                  statistics.median(r["tihedus"][2] for r in table) / 1024))
+    print("the arena's instructions of one whole run of the sample (callgrind): %d" % arena_sample_instructions)
     if 100000 in sizes:
         _, empty_dir, empty = lay_out(scratch, "n0")
         generate(0, empty, rng)
-        base = instructions(built["tihedus"], empty_dir)
-        full = instructions(built["tihedus"], places[100000][0])
-        print("instructions per country (callgrind, 100 000 countries): %.0f  (total %d, empty list %d)"
-              % ((full - base) / 100000, full, base))
+        for name in ("tihedus", "arena"):
+            base = instructions(built[name], empty_dir)
+            full = instructions(built[name], places[100000][0])
+            print("%s: instructions per country (callgrind, 100 000 countries): %.0f  (total %d, empty list %d)"
+                  % (name, (full - base) / 100000, full, base))
     if 100000 in sizes and 1000000 in sizes:
         growth = statistics.median(a["tihedus"][0] / b["tihedus"][0]
                                    for a, b in zip(rounds[1000000], rounds[100000]))

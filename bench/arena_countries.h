@@ -1,0 +1,65 @@
+// The country list as a plain arena, for bench/run.py to time beside
+// src/countries.h: every name, one after another, in one std::vector<char>,
+// with the offsets of their ends and their densities in two more vectors.
+// Same interface, same slack behind the names; the bench builds the program
+// with this header in place of src/countries.h. Not part of the program.
+#ifndef TIHEDUS_COUNTRIES_H
+#define TIHEDUS_COUNTRIES_H
+
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
+#include "attributes.h"
+#include "scan.h"
+
+struct Riik {
+    scan::Padded nimi;
+    float tihedus;
+};
+
+class Riigid {
+public:
+    Riigid() = default;
+    Riigid(const Riigid&) = delete;
+    Riigid& operator=(const Riigid&) = delete;
+
+    // The vector keeps scan::slack bytes behind the staged name, so that the
+    // name can be copied, and later read, in pieces.
+    scan::Padded stage(scan::Padded nimi) {
+        const std::size_t start = ends_.empty() ? 0 : ends_.back();
+        names_.resize(start + nimi.size() + scan::slack);
+        scan::copy(names_.data() + start, nimi);
+        staged_ = start + nimi.size();
+        return scan::Padded::inBuffer(names_.data() + start, nimi.size());
+    }
+
+    void add(float tihedus) {
+        ends_.push_back(staged_);
+        densities_.push_back(tihedus);
+    }
+
+    struct Cursor {
+        std::size_t index = 0;
+    };
+
+    TIHEDUS_HOT_PATH bool next(Cursor& at, Riik& riik) const {
+        if (at.index == ends_.size()) {
+            return false;
+        }
+        const std::size_t start = at.index == 0 ? 0 : ends_[at.index - 1];
+        assert(ends_[at.index] + scan::slack <= names_.size());
+        riik.nimi = scan::Padded::inBuffer(names_.data() + start, ends_[at.index] - start);
+        riik.tihedus = densities_[at.index];
+        ++at.index;
+        return true;
+    }
+
+private:
+    std::vector<char> names_;
+    std::vector<std::size_t> ends_;
+    std::vector<float> densities_;
+    std::size_t staged_ = 0;
+};
+
+#endif
