@@ -11,45 +11,13 @@
 #include "input.h"
 #include "os.h"
 #include "output.h"
+#include "utf8.h"
 
 namespace check {
 namespace {
 
 // How much of a value a message quotes, in characters; the rest is cut.
 constexpr std::size_t quotedMost = 40;
-
-// The length of the UTF-8 sequence at p, 0 where none begins there: a lead
-// byte, the continuation bytes it calls for, and no overlong form, surrogate
-// or code point past U+10FFFF.
-std::size_t utf8Length(const unsigned char* p, const unsigned char* end) {
-    const unsigned char b = *p;
-    std::size_t n;
-    unsigned low = 0x80, high = 0xBF;  // the second byte's range
-    if (b < 0x80) {
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) < n || p[1] < low || p[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < n; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return n;
-}
 
 // `text` as a terminal can show it without being driven by it: control
 // characters (C0, DEL and the C1 ones, which a terminal may take for commands)
@@ -65,9 +33,10 @@ void appendShown(std::string& out, std::string_view text, std::size_t most = quo
             out += "…";
             return;
         }
-        const std::size_t n = utf8Length(p, end);
+        const utf8::Sequence sequence = utf8::next(p, end);
+        const std::size_t n = sequence.length;
         const bool c1 = n == 2 && p[0] == 0xC2 && p[1] < 0xA0;
-        if (n == 0 || c1 || *p < 0x20 || *p == 0x7F) {
+        if (!sequence.wellFormed || c1 || *p < 0x20 || *p == 0x7F) {
             for (std::size_t i = 0; i < (c1 ? 2 : 1); ++i, ++p) {
                 const unsigned char b = *p;
                 if (b == '\t') {

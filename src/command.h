@@ -3,6 +3,8 @@
 #define TIHEDUS_COMMAND_H
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "os.h"
 
@@ -21,17 +23,57 @@ const char helpText[] =
     "standardsisendit.\n"
     "\n"
     "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel leitud vead\n"
+    "  -f, --format=VORMING\n"
+    "                 aruande vorming: text (vaikimisi), csv, json või html\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
     "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
     "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"
     "                 ka siis, kui see algab märgiga -\n";
 
+// The report's forms: the text a person reads, and those other programs read.
+enum class Form { text, csv, json, html };
+
 struct Command {
     // What is done: the first two with the file, the others without it.
     enum Action { report, check, help, version, usageError } action = report;
+    Form form = Form::text;
     const os::Arg* file = os::defaultDataFile;  // nullptr: standard input
     std::string error;                          // for usageError, without the program's name
 };
+
+// A value given on the command line as a usage error quotes it: its bytes as
+// they are where they are printable ASCII, any other byte as \xNN, so that
+// an argument cannot drive the terminal the error is read on.
+inline std::string shownValue(std::string_view value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "„";
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out + "“";
+}
+
+constexpr const char* formNames[] = {"text", "csv", "json", "html"};
+constexpr const char* formName(Form form) { return formNames[static_cast<int>(form)]; }
+
+// The form a --format value names, or false with `error` saying so.
+inline bool formNamed(const std::string& name, Form& form, std::string& error) {
+    for (int i = 0; i < 4; ++i) {
+        if (name == formNames[i]) {
+            form = static_cast<Form>(i);
+            return true;
+        }
+    }
+    error = "tundmatu vorming " + shownValue(name) + "; vormingud on text, csv, json ja html";
+    return false;
+}
 
 // Whether `arg`, up to its end or to `stop`, is the ASCII text `ascii`, or
 // with `prefix`, begins it.
@@ -44,10 +86,10 @@ inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, 
     return prefix || *ascii == '\0';
 }
 
-// What one short option, the character `c`, asks for.
+// What one short option, the character `c`, asks for; 'f' takes a value.
 inline Command::Action shortOption(os::Arg c) {
-    if (c == 'c') {
-        return Command::check;
+    if (c == 'c' || c == 'f') {
+        return Command::check;  // chooses how the file is read, and goes on
     }
     if (c == 'h' || (os::slashQuestionIsHelp && c == '?')) {
         return Command::help;
@@ -58,21 +100,25 @@ inline Command::Action shortOption(os::Arg c) {
     return Command::usageError;
 }
 
-// What a long option asks for: `arg` with its "--", and a value after '=' if
-// it has one. Its name may be any start of an option's name, as getopt_long
-// takes it, so long as it names one option alone; none of them takes a value.
-// For a usage error, `error` says which.
-inline Command::Action longOption(const os::Arg* arg, std::string& error) {
-    struct Long {
-        const char* name;
-        Command::Action action;
-    };
-    static constexpr Long options[] = {
-        {"check", Command::check}, {"help", Command::help}, {"version", Command::version}};
+// The long options. Only --format takes a value.
+struct LongOption {
+    const char* name;
+    Command::Action action;
+    bool takesValue;
+};
+constexpr LongOption longOptions[] = {{"check", Command::check, false},
+                                      {"format", Command::report, true},
+                                      {"help", Command::help, false},
+                                      {"version", Command::version, false}};
+
+// The long option `arg` names, with its "--": its name may be any start of an
+// option's name, as getopt_long takes it, so long as it names one option
+// alone. Null, with `error` saying why, where it names none or several.
+inline const LongOption* longOption(const os::Arg* arg, std::string& error) {
     const os::Arg* const name = arg + 2;
-    const Long* found = nullptr;
+    const LongOption* found = nullptr;
     int named = 0;
-    for (const Long& option : options) {
+    for (const LongOption& option : longOptions) {
         if (matches(name, option.name, true, '=')) {
             found = &option;
             ++named;
@@ -80,24 +126,49 @@ inline Command::Action longOption(const os::Arg* arg, std::string& error) {
     }
     if (named != 1) {
         error = "tundmatu võti: " + os::argumentText(arg);
-        return Command::usageError;
+        return nullptr;
     }
-    if (!matches(name, found->name, true)) {  // the name, then '='
-        error = std::string("võti --") + found->name + " ei võta väärtust";
-        return Command::usageError;
-    }
-    return found->action;
+    return found;
 }
 
-// tihedus [-c | --check] [-h | --help | -V | --version] [--] [FILE], as
-// getopt_long reads it: options are taken in order wherever they stand,
-// until "--"; short ones may be grouped (-cV), and the first option that ends
-// the program (an unknown one, --help, --version) decides. --check only
-// chooses what is done with the file. On Windows /? and -? ask for help too.
+// The text after the first '=' in `arg`, which has one.
+inline std::string valueAfterEquals(const os::Arg* arg) {
+    const std::string text = os::argumentText(arg);
+    return text.substr(text.find('=') + 1);
+}
+
+// tihedus [-c | --check] [-f FORM | --format=FORM] [-h | --help | -V |
+// --version] [--] [FILE], as getopt_long reads it: options are taken in order
+// wherever they stand, until "--"; short ones may be grouped (-cV), a short
+// option's value may follow it in the same argument (-fcsv) or be the next
+// one, a long one's after '=' or as the next argument; and the first option
+// that ends the program (an unknown one, --help, --version, a value missing
+// or wrong) decides. --check and --format only choose what is done with the
+// file, and the two cannot go together. On Windows /? and -? ask for help too.
 inline Command parseCommand(int argc, os::Arg** argv) {
     Command command;
     bool options = true;
+    bool check = false;
     int files = 0;
+    const auto fail = [&command](std::string error) {
+        command.action = Command::usageError;
+        command.error = std::move(error);
+        return command;
+    };
+    // The value of an option that takes one: the rest of its argument, or
+    // else the next argument, whatever it is.
+    const auto formFrom = [&](const std::string* inArg, int& i, const std::string& option) {
+        std::string value;
+        if (inArg != nullptr) {
+            value = *inArg;
+        } else if (i + 1 < argc) {
+            value = os::argumentText(argv[++i]);
+        } else {
+            command.error = "võti " + option + " vajab väärtust";
+            return false;
+        }
+        return formNamed(value, command.form, command.error);
+    };
     for (int i = 1; i < argc; ++i) {
         const os::Arg* arg = argv[i];
         if (options && os::slashQuestionIsHelp && matches(arg, "/?")) {
@@ -110,25 +181,47 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 continue;
             }
             if (arg[1] == '-') {
-                const Command::Action action = longOption(arg, command.error);
-                if (action != Command::check) {
-                    command.action = action;
+                const LongOption* option = longOption(arg, command.error);
+                if (option == nullptr) {
+                    return fail(command.error);
+                }
+                const bool hasValue = !matches(arg + 2, option->name, true);  // the name, then '='
+                if (hasValue && !option->takesValue) {
+                    return fail(std::string("võti --") + option->name + " ei võta väärtust");
+                }
+                if (option->takesValue) {
+                    const std::string value = hasValue ? valueAfterEquals(arg) : std::string();
+                    if (!formFrom(hasValue ? &value : nullptr, i,
+                                  std::string("--") + option->name)) {
+                        return fail(command.error);
+                    }
+                    continue;
+                }
+                if (option->action != Command::check) {
+                    command.action = option->action;
                     return command;
                 }
-                command.action = action;
+                check = true;
                 continue;
             }
             for (const os::Arg* c = arg + 1; *c != 0; ++c) {
                 const Command::Action action = shortOption(*c);
+                if (action == Command::usageError) {
+                    const os::Arg option[] = {'-', *c, 0};
+                    return fail("tundmatu võti: " + os::argumentText(option));
+                }
                 if (action != Command::check) {
                     command.action = action;
-                    if (action == Command::usageError) {
-                        const os::Arg option[] = {'-', *c, 0};
-                        command.error = "tundmatu võti: " + os::argumentText(option);
-                    }
                     return command;
                 }
-                command.action = action;
+                if (*c == 'f') {
+                    const std::string rest = c[1] != 0 ? os::argumentText(c + 1) : std::string();
+                    if (!formFrom(c[1] != 0 ? &rest : nullptr, i, "-f")) {
+                        return fail(command.error);
+                    }
+                    break;
+                }
+                check = true;
             }
             continue;
         }
@@ -139,7 +232,13 @@ inline Command parseCommand(int argc, os::Arg** argv) {
     }
     if (files > 1) {
         command.action = Command::usageError;
+        return command;
     }
+    if (check && command.form != Form::text) {
+        return fail("võtmed --check ja --format=" + std::string(formName(command.form)) +
+                    " ei käi kokku");
+    }
+    command.action = check ? Command::check : Command::report;
     return command;
 }
 

@@ -1,5 +1,6 @@
 // The list of countries, kept for the deviation listing.
-// Each one's density and name, in file order, packed in blocks that never move.
+// Each one's name and what is kept beside it (the report: its density), in
+// file order, packed in blocks that never move.
 #ifndef TIHEDUS_COUNTRIES_H
 #define TIHEDUS_COUNTRIES_H
 
@@ -9,33 +10,42 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "attributes.h"
 #include "os.h"
 #include "scan.h"
 
-// A country as the deviation listing reads it back.
-struct Riik {
-    scan::Padded nimi;
+// What the report keeps of a country beside its name.
+struct Density {
     float tihedus;
 };
 
-// The list of countries. The listing needs a country's density and name and
-// nothing else, and reads them once, in order: so each one is its density (4
-// bytes), its name's length (a byte for a name under 128 bytes) and its name,
-// written on at the end of the last block. A full block is kept where it is and
+// The list of countries. A listing needs a country's name and a few numbers
+// (`Kept`, a plain struct of them) and nothing else, and reads them once, in
+// order: so each one is its numbers (4 bytes for the report's density), its
+// name's length (a byte for a name under 128 bytes) and its name, written on
+// at the end of the last block. A full block is kept where it is and
 // a new one begun, four times as large and past 32 KiB a huge page, so that no
 // country is ever copied again once it is in, a short list takes a page or two,
 // and a long one takes its memory in huge pages (os::allocateLarge). A block
 // keeps the slack behind its last name, for the names to be copied in pieces
 // (scan.h).
-class Riigid {
+template <typename Kept>
+class CountryList {
+    static_assert(std::is_trivially_copyable_v<Kept>, "kept as its bytes");
+
 public:
-    Riigid() = default;
-    Riigid(const Riigid&) = delete;
-    Riigid& operator=(const Riigid&) = delete;
-    ~Riigid() {
+    // A country as a listing reads it back: its numbers, and its name.
+    struct Riik : Kept {
+        scan::Padded nimi;
+    };
+
+    CountryList() = default;
+    CountryList(const CountryList&) = delete;
+    CountryList& operator=(const CountryList&) = delete;
+    ~CountryList() {
         for (const Block& block : blocks_) {
             os::freeLarge(block.memory, block.size);
         }
@@ -46,12 +56,12 @@ public:
     // country joins the list only at add(); a country staged and not added is
     // overwritten by the next.
     scan::Padded stage(scan::Padded nimi) {
-        const std::size_t size = sizeof(float) + maxLengthBytes + nimi.size() + scan::slack;
+        const std::size_t size = sizeof(Kept) + maxLengthBytes + nimi.size() + scan::slack;
         if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
             startBlock(size);
         }
         Block& last = blocks_.back();
-        char* p = last.memory.data + last.used + sizeof(float);
+        char* p = last.memory.data + last.used + sizeof(Kept);
         for (std::uint64_t n = nimi.size();; n >>= 7) {
             if (n < 0x80) {
                 *p++ = static_cast<char>(n);
@@ -64,11 +74,11 @@ public:
         return scan::Padded::inBuffer(p, nimi.size());
     }
 
-    // Adds the country staged last, with its density.
-    void add(float tihedus) {
+    // Adds the country staged last, with its numbers.
+    void add(const Kept& kept) {
         Block& last = blocks_.back();
         assert(staged_ > last.used && staged_ + scan::slack <= last.size);
-        std::memcpy(last.memory.data + last.used, &tihedus, sizeof tihedus);
+        std::memcpy(last.memory.data + last.used, &kept, sizeof kept);
         last.used = staged_;
     }
 
@@ -89,8 +99,8 @@ public:
         }
         const char* const start = blocks_[at.block].memory.data;
         const char* p = start + at.pos;
-        std::memcpy(&riik.tihedus, p, sizeof riik.tihedus);
-        p += sizeof riik.tihedus;
+        std::memcpy(static_cast<Kept*>(&riik), p, sizeof(Kept));
+        p += sizeof(Kept);
         std::size_t length = 0;
         for (int shift = 0;; shift += 7) {
             const auto byte = static_cast<unsigned char>(*p++);
@@ -140,5 +150,9 @@ private:
     std::vector<Block> blocks_;
     std::size_t staged_ = 0;  // where the country staged last ends in the last block
 };
+
+// The report's list: each country's density and name.
+using Riigid = CountryList<Density>;
+using Riik = Riigid::Riik;
 
 #endif

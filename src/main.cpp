@@ -27,6 +27,7 @@
 #include "command.h"
 #include "countries.h"
 #include "country_lines.h"
+#include "forms.h"
 #include "input.h"
 #include "numbers.h"
 #include "os.h"
@@ -124,11 +125,7 @@ public:
 
     void opening(scan::Padded) {}
     void name(scan::Padded line) { nimi_ = riigid_.stage(parse(line)); }
-    void population(scan::Padded line) {
-        // A whole number below 2^42, which a float holds to its rounding, and
-        // which goes back to an integer exactly.
-        rahvaarv_ = asFloat(static_cast<float>(populationOf(line)));
-    }
+    void population(scan::Padded line) { rahvaarv_ = counted(populationOf(line)); }
     void area(scan::Padded line) { pindala_ = areaOf(line); }
     bool countryRead() {
         tihedus_ = quotient(static_cast<std::int64_t>(rahvaarv_), pindala_);
@@ -140,7 +137,7 @@ public:
         addSaturated(pind, pindala_);
         return true;
     }
-    void closing(scan::Padded) { riigid_.add(tihedus_); }
+    void closing(scan::Padded) { riigid_.add({tihedus_}); }
 
     std::int64_t inimesi = 0;
     std::int64_t pind = 0;
@@ -173,14 +170,7 @@ int report(Input& in, Output& out, int exponentDigits) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
 
-    const std::int64_t inimesi = listing.inimesi;
-    const std::int64_t pind = listing.pind;
-    float keskmine = notANumber;
-    if (pind != 0) {
-        // The one 64-bit quotient that does not fit in 64 bits is 2^63.
-        keskmine = asFloat(inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
-                                                             : static_cast<float>(inimesi / pind));
-    }
+    const float keskmine = average(listing.inimesi, listing.pind);
     static constexpr char heading[] = "\nKeskmine tihedus ";
     char summary[sizeof heading + maxNumberLength + 1];
     std::size_t n = sizeof heading - 1;
@@ -194,8 +184,8 @@ int report(Input& in, Output& out, int exponentDigits) {
     Riigid::Cursor at;
     Riik riik;
     while (riigid.next(at, riik)) {
-        const float erinevus = negatedBelowZero(asFloat(riik.tihedus - keskmine));
-        if (!writeListing(out, longLine, erinevus, riik.nimi, exponentDigits)) {
+        if (!writeListing(out, longLine, deviation(riik.tihedus, keskmine), riik.nimi,
+                          exponentDigits)) {
             return endWithOutputError(out);
         }
     }
@@ -214,6 +204,21 @@ int checkFile(Input& in, Output& out, const std::string& fileName) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
     return finish(out, outcome == check::Outcome::clean ? 0 : 1);
+}
+
+// The report in another form: nothing on standard output until the whole
+// file has been read, so the data file's failures go to standard error.
+int writeForm(Input& in, Output& out, Form form, const std::string& fileName) {
+    const forms::Outcome outcome = forms::run(in, out, form, fileName, exponentDigitsSetting());
+    if (outcome == forms::Outcome::outputFailed) {
+        return endWithOutputError(out);
+    }
+    closeDataFile(in.file);
+    if (outcome == forms::Outcome::readFailed) {
+        writeError(out, "Faili ei saa lugeda!\n");
+        return 1;
+    }
+    return finish(out, 0);
 }
 
 }  // namespace
@@ -254,12 +259,22 @@ int main(int argc, char** argv) {
         file = -1;
     }
     if (file < 0) {
+        if (command.form != Form::text) {
+            writeError(out, "Faili ei saa avada!\n");
+            return 1;
+        }
         return endWithInputError(out, "Faili ei saa avada!\n");
     }
     Input in(file, inputBlock, blockSize, out);
+    // The file as the user named it, or as the help names the default.
+    const auto fileName = [&command] {
+        return command.file == nullptr ? std::string("-") : os::argumentText(command.file);
+    };
     if (command.action == Command::check) {
-        // The file as the user named it, or as the help names the default.
-        return checkFile(in, out, command.file == nullptr ? "-" : os::argumentText(command.file));
+        return checkFile(in, out, fileName());
+    }
+    if (command.form != Form::text) {
+        return writeForm(in, out, command.form, fileName());
     }
     return report(in, out, exponentDigitsSetting());
 }

@@ -180,6 +180,27 @@ inline float quotient(std::int64_t n, std::int32_t d) {
     return (n < 0) != (d < 0) ? -magnitude : magnitude;
 }
 
+// A population in thousands as the report counts it: as a float, rounded to
+// one where it is past 2^24 (it is below 2^42 in magnitude, so the float goes
+// back to an integer exactly), for the density and for the total alike.
+inline float counted(std::int64_t rahvaarv) { return asFloat(static_cast<float>(rahvaarv)); }
+
+// The average density: the population total over the area total, the fraction
+// dropped; no average (nan) where the total area is 0. The one 64-bit quotient
+// that does not fit in 64 bits is 2^63.
+inline float average(std::int64_t inimesi, std::int64_t pind) {
+    if (pind == 0) {
+        return notANumber;
+    }
+    return asFloat(inimesi == int64Min && pind == -1 ? -static_cast<float>(int64Min)
+                                                     : static_cast<float>(inimesi / pind));
+}
+
+// A country's deviation from the average, as an absolute value.
+inline float deviation(float tihedus, float keskmine) {
+    return negatedBelowZero(asFloat(tihedus - keskmine));
+}
+
 // The most characters formatNumber() writes.
 constexpr std::size_t maxNumberLength = general6MaxLength;
 

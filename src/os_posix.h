@@ -32,6 +32,9 @@ constexpr const char* helpEnd =
 // A POSIX file name may hold '?', so "/?" is a file here and "-?" an unknown
 // option, never a request for help.
 constexpr bool slashQuestionIsHelp = false;
+// What a line that must end with CR LF (a CSV record) is given: the bytes
+// themselves here, where standard output writes what it is handed.
+constexpr const char* crLf = "\r\n";
 
 constexpr int standardOutput = STDOUT_FILENO;
 constexpr int standardError = STDERR_FILENO;

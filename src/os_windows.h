@@ -40,6 +40,9 @@ constexpr const char* helpEnd =
     "Täpsem teave on failis README.txt programmi kaustas.\n";
 // "/?" is how Windows asks a program for help, and a file name cannot hold '?'.
 constexpr bool slashQuestionIsHelp = true;
+// What a line that must end with CR LF (a CSV record) is given: LF alone,
+// since standard output is a text stream that writes each LF as CR LF.
+constexpr const char* crLf = "\n";
 
 constexpr int standardOutput = 1;
 constexpr int standardError = 2;

@@ -61,13 +61,19 @@ class Result:
 SETUPS = ("file", "directory", "read-error", "stdout-full")
 
 
-def run(host: Host, data, setup="file", env=None, timeout=120):
-    """The program run once in a scratch layout of `data` (see laid_out)."""
+# The setups a Windows program cannot meet: no /proc/self/mem fails its read,
+# no /dev/full refuses its output.
+POSIX_ONLY_SETUPS = ("read-error", "stdout-full")
+
+
+def run(host: Host, data, setup="file", env=None, timeout=120, args=()):
+    """The program run once with `args` in a scratch layout of `data` (see
+    laid_out)."""
     with laid_out(host, data, setup, env) as (scratch, workdir, environment):
         if setup == "stdout-full":
             with open("/dev/full", "wb") as full:
-                return run_there(host, workdir, environment, stdout=full.fileno(), timeout=timeout)
-        return run_there(host, workdir, environment, timeout=timeout)
+                return run_there(host, workdir, environment, args, stdout=full.fileno(), timeout=timeout)
+        return run_there(host, workdir, environment, args, timeout=timeout)
 
 
 WINE_START_FAILED = b"err:virtual:virtual_alloc_first_teb"

@@ -30,7 +30,7 @@ int main() {
             std::printf("country %zu: staged as %zu bytes\n", i, staged.size());
             return 1;
         }
-        riigid.add(static_cast<float>(i) + 0.5f);
+        riigid.add({static_cast<float>(i) + 0.5f});
     }
     Riigid::Cursor at;
     Riik riik;

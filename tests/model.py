@@ -148,12 +148,10 @@ class Lines:
         self.pos = end + 1
 
 
-def report(data, exponent_digits=3):
-    """The program's standard output and exit status for a data file's bytes
-    (None: there is no data file)."""
-    if data is None:
-        return "Faili ei saa avada!\n".encode(), 1
-    out = []
+def values(data):
+    """What the report computes of a data file's bytes: each country's (nimi,
+    rahvaarv, pindala, tihedus) in file order, the population and area totals
+    and the average; rahvaarv in thousands as a float32 holds it."""
     src = Lines(data)
     inimesi = pind = 0
     riigid = []
@@ -168,14 +166,21 @@ def report(data, exponent_digits=3):
         rahvaarv = population(parse(src.line))
         src.read()
         pindala = leading_int(parse(src.line))
-        tihedus = density(rahvaarv, pindala)
-        out.append(form(tihedus, exponent_digits).encode() + b"\t" + nimi + b"\n")
+        riigid.append((nimi, rahvaarv, pindala, density(rahvaarv, pindala)))
         inimesi = saturate64(inimesi + int(rahvaarv))
         pind = saturate64(pind + pindala)
         src.read()
-        riigid.append((nimi, tihedus))
-    keskmine = average(inimesi, pind)
+    return riigid, inimesi, pind, average(inimesi, pind)
+
+
+def report(data, exponent_digits=3):
+    """The program's standard output and exit status for a data file's bytes
+    (None: there is no data file)."""
+    if data is None:
+        return "Faili ei saa avada!\n".encode(), 1
+    riigid, _, _, keskmine = values(data)
+    out = [form(tihedus, exponent_digits).encode() + b"\t" + nimi + b"\n" for nimi, _, _, tihedus in riigid]
     out.append(b"\nKeskmine tihedus " + form(keskmine, exponent_digits).encode() + b"\n")
-    for nimi, tihedus in riigid:
+    for nimi, _, _, tihedus in riigid:
         out.append(form(deviation(tihedus, keskmine), exponent_digits).encode() + b"\t" + nimi + b"\n")
     return b"".join(out), 0

@@ -1,0 +1,429 @@
+#!/usr/bin/env python3
+"""The report as CSV, JSON and HTML (tihedus --format), read back as their
+readers read them: Python's csv and json (NaN and Infinity refused), jq,
+tidy and a real browser's DOM (Chromium, headless). Every expected value is
+the report's own, worked out by model.py in float32 arithmetic; a number for
+machines must read back as exactly that float, in the fewest digits that do.
+"""
+
+import csv
+import decimal
+import io
+import json
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import blackbox
+import model
+from blackbox import case, record, sample
+
+# The edge cases a form must carry: an empty name, an area of 0 (inf and nan),
+# a negative area and population, -0, the 32-bit limits, and names with what
+# CSV, JSON and HTML each must quote or escape, or cannot carry at all. A
+# name cannot hold '<', where the report's reading of a value stops; it can
+# hold '>', '&' and markup written as references, which a page must show as
+# the text they are.
+EDGES = [
+    (b"Koma, riik", b"1,0", b"4"),                 # 1000 / 4 = 250
+    (b'Jutum\xc3\xa4rk "x"', b"0,5", b"0"),        # 500 / 0 = inf
+    (b"Tab\there", b"0,0", b"0"),                  # 0 / 0 = nan
+    (b"CR\rinside", b"-1,0", b"0"),                # -1000 / 0 = -inf
+    (b"&lt;script&gt;alert(1)&lt;/script&gt;", b"2,0", b"-8"),  # 2000 / -8 = -250
+    (b"/td>img src=x onerror=alert(1)>", b"0,0", b"5"),  # 0 / 5 = 0
+    (b"Miinus null", b"0,0", b"-5"),               # 0 / -5 = -0
+    (b"A & B", b"99999999999", b"1"),              # 2147483647000 / 1, past a float's 24 bits
+    (b"Vale \xff\xfe UTF-8 \xe2\x82 \xc3", b"1,1", b"-2147483648"),
+    (b"", b"3,3", b"2147483647"),
+    (b"\xe2\x80\xaeRLO", b"1,0", b"3"),            # 1000 / 3 = 333.33334
+]
+
+
+def edges():
+    return b"<riigid>\n" + b"".join(record(*c) for c in EDGES) + b"</riigid>\n"
+
+
+def f32_bits(value):
+    """The float32 a reader gets for a double, sign of zero and all: a
+    conversion rounds to nearest, ties to even, as struct's does."""
+    return struct.pack("<f", value)
+
+
+def shortest_length(value):
+    """The length of the shortest text that reads back as the float32
+    `value`: its fewest significant digits, written in whichever of the fixed
+    and the exponent forms is shorter (std::to_chars's choice)."""
+    for digits in range(1, 10):
+        scientific = "%.*e" % (digits - 1, value)
+        if f32_bits(float(scientific)) == f32_bits(value):
+            mantissa, exponent = scientific.split("e")
+            exponent = exponent[0] + exponent[1:].lstrip("0").rjust(2, "0")
+            scientific = mantissa + "e" + exponent
+            fixed = format(decimal.Decimal(scientific), "f")
+            return min(len(scientific), len(fixed))
+    raise AssertionError("no float32 needs more than 9 digits")
+
+
+def number_problem(where, text, expected, nonfinite):
+    """Whether `text` is `expected` as a form writes it: inf, -inf, nan or
+    null where it is not finite, else the shortest decimal of the float32."""
+    if math.isnan(expected) or math.isinf(expected):
+        want = nonfinite(expected)
+        return "" if text == want else "%s: %r, expected %r" % (where, text, want)
+    try:
+        value = float(text)
+    except ValueError:
+        return "%s: %r is no number" % (where, text)
+    if f32_bits(value) != f32_bits(expected):
+        return "%s: %r reads back as %r, expected the float32 %r" % (where, text, value, expected)
+    if len(text) != shortest_length(expected):
+        return "%s: %r is not the shortest text of the float32 %r (%d characters)" % (
+            where, text, expected, shortest_length(expected))
+    return ""
+
+
+def csv_nonfinite(value):
+    return "nan" if math.isnan(value) else ("inf" if value > 0 else "-inf")
+
+
+def expected_rows(data):
+    """(nimi, rahvaarv, pindala, tihedus, erinevus) of each country, and
+    (keskmine, inimesi, pind), as the report computes them."""
+    riigid, inimesi, pind, keskmine = model.values(data)
+    rows = [(nimi, int(rahvaarv), pindala, tihedus, model.deviation(tihedus, keskmine))
+            for nimi, rahvaarv, pindala, tihedus in riigid]
+    return rows, (keskmine, inimesi, pind)
+
+
+def run_form(host, data, form):
+    return blackbox.run(host, data, args=["--format=" + form])
+
+
+def utf8_replaced(name):
+    """A name's bytes as a UTF-8 reader that replaces each maximal ill-formed
+    subsequence with U+FFFD reads them: Python's decoder does so."""
+    return name.decode("utf-8", errors="replace")
+
+
+def check_csv(host, data):
+    result = run_form(host, data, "csv")
+    if result.status != 0 or result.stderr:
+        return "csv: status %d, stderr %r" % (result.status, result.stderr)
+    out = result.stdout
+    records = out.split(b"\r\n")
+    if records[-1] != b"" or b"\n" in out.replace(b"\r\n", b""):
+        return "csv: a line does not end with CR LF: %r" % out[-80:]
+    if out.startswith(b"\xef\xbb\xbf"):
+        return "csv: a byte-order mark"
+    rows, _ = expected_rows(data)
+    # The bytes as they are: surrogateescape keeps a byte that is not UTF-8.
+    table = list(csv.reader(io.StringIO(out.decode("utf-8", errors="surrogateescape"), newline="")))
+    if table[0] != ["nimi", "rahvaarv", "pindala", "tihedus", "erinevus"]:
+        return "csv header: %r" % table[0]
+    if len(table) - 1 != len(rows):
+        return "csv: %d rows, expected %d" % (len(table) - 1, len(rows))
+    problems = []
+    for i, (got, want) in enumerate(zip(table[1:], rows), 2):
+        nimi = got[0].encode("utf-8", errors="surrogateescape")
+        if nimi != want[0]:
+            problems.append("csv line %d: name %r, expected %r" % (i, nimi, want[0]))
+        if got[1:3] != [str(want[1]), str(want[2])]:
+            problems.append("csv line %d: rahvaarv, pindala %r, expected %r" % (i, got[1:3], want[1:3]))
+        for column, text, value in [("tihedus", got[3], want[3]), ("erinevus", got[4], want[4])]:
+            problem = number_problem("csv line %d %s" % (i, column), text, value, csv_nonfinite)
+            if problem:
+                problems.append(problem)
+    return "\n".join(problems)
+
+
+def refuse(constant):
+    raise ValueError("JSON has no %s" % constant)
+
+
+def check_json(host, data):
+    result = run_form(host, data, "json")
+    if result.status != 0 or result.stderr:
+        return "json: status %d, stderr %r" % (result.status, result.stderr)
+    text = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
+    try:
+        document = json.loads(text.decode("utf-8"), parse_constant=refuse)
+    except ValueError as e:
+        return "json: not RFC 8259 JSON (%s):\n%r" % (e, text[:400])
+    rows, (keskmine, inimesi, pind) = expected_rows(data)
+    if sorted(document) != ["inimesi", "keskmine", "pind", "riigid"]:
+        return "json: keys %r" % sorted(document)
+    if len(document["riigid"]) != len(rows):
+        return "json: %d countries, expected %d" % (len(document["riigid"]), len(rows))
+    if text.count(b"\n    {") != len(rows):
+        return "json: not one country a line"
+    problems = []
+    null = lambda value: "null"
+    for i, (got, want) in enumerate(zip(document["riigid"], rows)):
+        if list(got) != ["nimi", "rahvaarv", "pindala", "tihedus", "erinevus"]:
+            problems.append("json country %d: keys %r" % (i, list(got)))
+            continue
+        if got["nimi"] != utf8_replaced(want[0]):
+            problems.append("json country %d: name %r, expected %r" % (i, got["nimi"], utf8_replaced(want[0])))
+        if [got["rahvaarv"], got["pindala"]] != [want[1], want[2]] or \
+                not all(type(got[k]) is int for k in ("rahvaarv", "pindala")):
+            problems.append("json country %d: rahvaarv, pindala %r" % (i, [got["rahvaarv"], got["pindala"]]))
+        for column, value in [("tihedus", want[3]), ("erinevus", want[4])]:
+            shown = "null" if got[column] is None else json.dumps(got[column])
+            raw = re.search(rb'"%s": (-?[0-9.eE+-]+|null)' % column.encode(),
+                            text.split(b"\n")[2 + i]).group(1).decode()
+            problem = number_problem("json country %d %s" % (i, column), raw, value, null)
+            if problem or (shown == "null") != (raw == "null"):
+                problems.append(problem or "json country %d %s: %r" % (i, column, shown))
+    raw = re.search(rb'"keskmine": (\S+),', text).group(1).decode()
+    problem = number_problem("json keskmine", raw, keskmine, null)
+    if problem:
+        problems.append(problem)
+    if [document["inimesi"], document["pind"]] != [inimesi, pind]:
+        problems.append("json totals %r, expected %r" % ([document["inimesi"], document["pind"]], [inimesi, pind]))
+    return "\n".join(problems)
+
+
+def required_tool(name):
+    """A reader the case needs: in CI it must be there; elsewhere its absence
+    skips the case, saying so."""
+    path = shutil.which(name)
+    if path is None and os.environ.get("CI") != "true":
+        print("skipped: %s is not installed (CI installs it)" % name)
+    return path
+
+
+@case
+def csv_and_json(host):
+    """The sample and the edge cases read back with Python's csv and json as
+    the report computed them: names as their bytes (CSV) or as UTF-8 with
+    U+FFFD for what is not (JSON), whole numbers as integers, densities and
+    deviations as the shortest decimal of their float32, inf and nan as CSV
+    writes them and null in JSON; an empty list too."""
+    problems = []
+    for what, data in [("the sample", sample()), ("the edges", edges()), ("an empty list", b"<riigid>\n</riigid>\n")]:
+        for check in (check_csv, check_json):
+            problem = check(host, data)
+            if problem:
+                problems.append("%s: %s" % (what, problem))
+    return "\n".join(problems)
+
+
+@case
+def json_through_jq(host):
+    """jq reads the JSON as it is: the names, the densities' count, the
+    average, and null where there is no number."""
+    jq = required_tool("jq")
+    if jq is None:
+        return None if os.environ.get("CI") != "true" else "jq is not installed"
+    result = run_form(host, edges(), "json")
+    rows, (keskmine, _, pind) = expected_rows(edges())
+    with tempfile.NamedTemporaryFile(suffix=".json") as f:
+        f.write(result.stdout)
+        f.flush()
+        names = subprocess.run([jq, "-j", '.riigid[] | .nimi + "\\u0000"', f.name], stdout=subprocess.PIPE)
+        nulls = subprocess.run([jq, "[.riigid[] | select(.tihedus == null)] | length", f.name],
+                               stdout=subprocess.PIPE)
+        total = subprocess.run([jq, ".pind", f.name], stdout=subprocess.PIPE)
+    got = names.stdout.decode("utf-8").split("\0")[:-1]
+    want = [utf8_replaced(r[0]) for r in rows]
+    problems = []
+    if names.returncode != 0 or got != want:
+        problems.append("jq names (status %d): %r, expected %r" % (names.returncode, got, want))
+    nonfinite = sum(1 for r in rows if not math.isfinite(r[3]))
+    if nulls.stdout.strip() != str(nonfinite).encode():
+        problems.append("jq: %r densities null, expected %d" % (nulls.stdout, nonfinite))
+    if total.stdout.strip() != str(pind).encode():
+        problems.append("jq: pind %r, expected %d" % (total.stdout, pind))
+    return "\n".join(problems)
+
+
+def page_of(host, data, env=None):
+    result = blackbox.run(host, data, env=env, args=["--format=html"])
+    if result.status != 0 or result.stderr:
+        raise AssertionError("html: status %d, stderr %r" % (result.status, result.stderr))
+    return result.stdout
+
+
+@case
+def html_valid(host):
+    """The page is valid HTML5 as tidy reads it (no error, no warning), is
+    UTF-8 with lang="et", names the data file in its title, fetches nothing
+    and runs no script."""
+    tidy = required_tool("tidy")
+    if tidy is None:
+        return None if os.environ.get("CI") != "true" else "tidy is not installed"
+    problems = []
+    for what, data in [("the sample", sample()), ("the edges", edges()), ("an empty list", b"<riigid>\n</riigid>\n"),
+                       ("150 countries", many(150))]:
+        page = page_of(host, data)
+        with tempfile.NamedTemporaryFile(suffix=".html") as f:
+            f.write(page)
+            f.flush()
+            # An empty element (a bar, an empty name) is valid HTML, which tidy
+            # would only report that it would drop.
+            checked = subprocess.run([tidy, "-q", "-e", "--show-warnings", "yes", "--drop-empty-elements", "no",
+                                      "-utf8", f.name],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if checked.returncode != 0:
+            problems.append("%s: tidy says (status %d):\n%s" % (what, checked.returncode, checked.stdout.decode()))
+        text = page.decode("utf-8")
+        fixed = "..\\..\\EuroopaRiigid.xml" if host.windows else "../../EuroopaRiigid.xml"
+        for part in ['<html lang="et">', '<meta charset="utf-8">', "<title>Rahvastikutihedus: %s</title>" % fixed]:
+            if part not in text:
+                problems.append("%s: the page lacks %r" % (what, part))
+        for fetched in ["<script", "src=", "href=", "url(", "@import"]:
+            if fetched in text.replace("src=x", ""):
+                problems.append("%s: the page has %r" % (what, fetched))
+    return "\n".join(problems)
+
+
+def many(count):
+    """`count` countries, Riik 0 the least dense and each denser than the last,
+    and one of area 0 at the end."""
+    return b"<riigid>\n" + b"".join(record(b"Riik %d" % i, b"%d,0" % (i + 1), b"10") for i in range(count)) + \
+        record(b"Nullpindala", b"1,0", b"0") + b"</riigid>\n"
+
+
+def dom_of(page):
+    """The page as headless Chromium has built it: its DOM after parsing and
+    rendering, serialised."""
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "tihedus.html")
+        with open(path, "wb") as f:
+            f.write(page)
+        result = subprocess.run([browser, "--headless=new", "--no-sandbox", "--disable-gpu", "--dump-dom",
+                                 "--user-data-dir=" + os.path.join(scratch, "profile"), "file://" + path],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    return result.stdout.decode("utf-8")
+
+
+@case
+def html_in_a_browser(host):
+    """Chromium builds the page as meant: one table row and one bar per
+    country of the sample with a finite density, densest first, the ones
+    with an area of 0 listed beside the chart; a name with markup stays text;
+    a list too long for a chart shows its densest hundred and says so, with
+    every country in the table."""
+    if (shutil.which("chromium") or shutil.which("chromium-browser")) is None:
+        print("skipped: chromium is not installed (CI installs it)")
+        return None if os.environ.get("CI") != "true" else "chromium is not installed"
+    problems = []
+    rows, _ = expected_rows(sample())
+    dom = dom_of(page_of(host, sample()))
+    body_rows = re.findall(r"<tr><th scope=\"row\"><bdi>(.*?)</bdi>", dom)
+    if body_rows != [r[0].decode("utf-8") for r in rows]:
+        problems.append("the sample: table rows %r" % body_rows)
+    bars = re.findall(r'<span class="name"><bdi>(.*?)</bdi></span>', dom)
+    finite = sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: -r[3])
+    if bars != [r[0].decode("utf-8") for r in finite]:
+        problems.append("the sample: bars %r, expected %r" % (bars, [r[0] for r in finite]))
+    left = re.findall(r"<li><bdi>(.*?)</bdi>: tihedus (\S+)</li>", dom)
+    if left != [(r[0].decode(), model.form(r[3])) for r in rows if not math.isfinite(r[3])]:
+        problems.append("the sample: left out of the chart %r" % left)
+
+    # The DOM serialised again escapes a text's '&' and '>': each name shows,
+    # in a bar and in a row, as the text it is.
+    dom = dom_of(page_of(host, edges()))
+    if "<script" in dom or "<img" in dom:
+        problems.append("the edges: a name became markup")
+    for shown in ["&amp;lt;script&amp;gt;alert(1)&amp;lt;/script&amp;gt;", "/td&gt;img src=x onerror=alert(1)&gt;",
+                  "A &amp; B"]:
+        if dom.count("<bdi>%s</bdi>" % shown) != 2:
+            problems.append("the edges: %r is not shown as text in a bar and a row" % shown)
+
+    dom = dom_of(page_of(host, many(150)))
+    bars = re.findall(r'<span class="name"><bdi>(.*?)</bdi></span>', dom)
+    if bars != ["Riik %d" % i for i in range(149, 49, -1)]:
+        problems.append("150 countries: bars %r ... %r (%d)" % (bars[:2], bars[-2:], len(bars)))
+    if len(re.findall(r"<tr><th scope=\"row\"><bdi>", dom)) != 151:
+        problems.append("150 countries: not 151 rows in the table")
+    if "Joonisel on 100 tihedaimat riiki 150-st; ülejäänud 50 on ainult allolevas tabelis." not in dom:
+        problems.append("150 countries: the page does not say what the chart left out")
+    return "\n".join(problems)
+
+
+@case
+def html_values(host):
+    """The page's table holds every country in file order with the report's
+    numbers as the text report writes them (six digits, the exponent as
+    PRINTF_EXPONENT_DIGITS asks), and the totals and the average."""
+    problems = []
+    for data, env, digits in [(edges(), None, 3), (edges(), {"PRINTF_EXPONENT_DIGITS": "2"}, 2)]:
+        text = page_of(host, data, env).decode("utf-8")
+        rows, (keskmine, inimesi, pind) = expected_rows(data)
+        got = re.findall(r"<tr><th scope=\"row\"><bdi>.*?</bdi></th><td>(.*?)</td><td>(.*?)</td>"
+                         r"<td>(.*?)</td><td>(.*?)</td></tr>", text)
+        want = [(str(r[1]), str(r[2]), model.form(r[3], digits), model.form(r[4], digits)) for r in rows]
+        if got != want:
+            problems.append("exponent digits %d: rows %r, expected %r" % (digits, got, want))
+        total = "<td>%d</td><td>%d</td><td>keskmine %s</td>" % (inimesi, pind, model.form(keskmine, digits))
+        if total not in text:
+            problems.append("exponent digits %d: no %r" % (digits, total))
+    return "\n".join(problems)
+
+
+@case
+def form_failures(host):
+    """A script that reads a form gets the whole document or nothing: the
+    data file's messages go to standard error with status 1 and nothing to
+    standard output, a read that fails part way included; a full standard
+    output is the report's output error."""
+    problems = []
+    for form in ("csv", "json", "html"):
+        for setup, stderr, status in [("directory", "Faili ei saa avada!\n", 1),
+                                      ("read-error", "Faili ei saa lugeda!\n", 1),
+                                      ("stdout-full", "Väljundit ei saa kirjutada!\n", 1)]:
+            if host.windows and setup in blackbox.POSIX_ONLY_SETUPS:
+                continue
+            result = blackbox.run(host, sample(), setup=setup, args=["--format=" + form])
+            if result.stdout or result.stderr != host.text(stderr.encode()) or result.status != status:
+                problems.append("%s, %s: status %d, stdout %r, stderr %r" % (
+                    form, setup, result.status, result.stdout[:60], result.stderr))
+    return "\n".join(problems)
+
+
+@case
+def format_option(host):
+    """--format as getopt_long reads an option's value: after '=', as the
+    next argument, after -f in the same argument or the next, and any start
+    of the option's name; text is the report. A missing, empty or unknown
+    form, or a form beside --check, is a usage error that names the forms."""
+    data = b"<riigid>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n"
+    report, _ = model.report(data)
+    csv_text = run_form(host, data, "csv").stdout
+    usage = "Kasutamine: tihedus [VÕTI]... [FAIL]\nLisateavet annab käsk „tihedus --help“.\n"
+    forms = "; vormingud on text, csv, json ja html"
+    problems = []
+    for args, stdout, stderr, status in [
+            (["--format", "csv"], csv_text, "", 0), (["-f", "csv"], csv_text, "", 0), (["-fcsv"], csv_text, "", 0),
+            (["--form=csv"], csv_text, "", 0), (["--f", "csv"], csv_text, "", 0), (["-f", "text"], report, "", 0),
+            (["--format=text"], report, "", 0),
+            (["--format=xml"], b"", "tihedus: tundmatu vorming „xml“" + forms, 2),
+            (["--format="], b"", "tihedus: tundmatu vorming „“" + forms, 2),
+            (["-f"], b"", "tihedus: võti -f vajab väärtust", 2),
+            (["--format"], b"", "tihedus: võti --format vajab väärtust", 2),
+            (["-f", "\x1b]0;x\x07"], b"", "tihedus: tundmatu vorming „\\x1b]0;x\\x07“" + forms, 2),
+            (["--check", "-f", "json"], b"", "tihedus: võtmed --check ja --format=json ei käi kokku", 2),
+            (["-cfhtml"], b"", "tihedus: võtmed --check ja --format=html ei käi kokku", 2),
+            (["-f", "text", "--check"], None, "", 0)]:
+        result = blackbox.run(host, data, args=args)
+        want_err = (stderr + "\n" + usage).encode() if stderr else b""
+        if stdout is None:  # --check with the text form: the check
+            ok = result.status == 0 and result.stdout.startswith(b"../../") or result.stdout.startswith(b"..\\")
+        else:
+            ok = (result.stdout == (host.text(stdout) if stdout is report else stdout)
+                  and result.stderr == host.text(want_err) and result.status == status)
+        if not ok:
+            problems.append("%r: status %d, stdout %r, stderr %r" % (args, result.status, result.stdout[:80],
+                                                                    result.stderr))
+    return "\n".join(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(blackbox.run_cases(__doc__))
