@@ -1,6 +1,7 @@
 // The country list as a plain arena, for bench/run.py to time beside
 // src/countries.h: every name, one after another, in one std::vector<char>,
-// with the offsets of their ends and their densities in two more vectors.
+// with the offsets of their ends and what is kept beside them (the report:
+// the densities) in two more vectors.
 // Same interface, same slack behind the names; the bench builds the program
 // with this header in place of src/countries.h. Not part of the program.
 #ifndef TIHEDUS_COUNTRIES_H
@@ -13,16 +14,20 @@
 #include "attributes.h"
 #include "scan.h"
 
-struct Riik {
-    scan::Padded nimi;
+struct Density {
     float tihedus;
 };
 
-class Riigid {
+template <typename Kept>
+class CountryList {
 public:
-    Riigid() = default;
-    Riigid(const Riigid&) = delete;
-    Riigid& operator=(const Riigid&) = delete;
+    struct Riik : Kept {
+        scan::Padded nimi;
+    };
+
+    CountryList() = default;
+    CountryList(const CountryList&) = delete;
+    CountryList& operator=(const CountryList&) = delete;
 
     // The vector keeps scan::slack bytes behind the staged name, so that the
     // name can be copied, and later read, in pieces.
@@ -34,9 +39,9 @@ public:
         return scan::Padded::inBuffer(names_.data() + start, nimi.size());
     }
 
-    void add(float tihedus) {
+    void add(const Kept& kept) {
         ends_.push_back(staged_);
-        densities_.push_back(tihedus);
+        kept_.push_back(kept);
     }
 
     struct Cursor {
@@ -49,8 +54,8 @@ public:
         }
         const std::size_t start = at.index == 0 ? 0 : ends_[at.index - 1];
         assert(ends_[at.index] + scan::slack <= names_.size());
+        static_cast<Kept&>(riik) = kept_[at.index];
         riik.nimi = scan::Padded::inBuffer(names_.data() + start, ends_[at.index] - start);
-        riik.tihedus = densities_[at.index];
         ++at.index;
         return true;
     }
@@ -58,8 +63,11 @@ public:
 private:
     std::vector<char> names_;
     std::vector<std::size_t> ends_;
-    std::vector<float> densities_;
+    std::vector<Kept> kept_;
     std::size_t staged_ = 0;
 };
+
+using Riigid = CountryList<Density>;
+using Riik = Riigid::Riik;
 
 #endif

@@ -30,6 +30,9 @@ the caches another left:
   portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
                 of hosts without SSE2 (on the generated lists): its time over
                 the SSE2 build's is printed at the end
+  csv, json, html  tihedus --format=csv, json and html on the same list (on
+                the generated lists): each one's time over the report's is
+                printed at the end
   arena         tihedus with its country list as a plain arena
                 (arena_countries.h: the names in one std::vector<char>, their
                 ends and densities in two more) in place of src/countries.h's
@@ -223,6 +226,9 @@ def main():
             "tihedus -c": ([built["tihedus"], "--check"], out("check")),
             "portable": ([built["portable"]], out("portable")),
             "arena": ([built["arena"]], out("arena")),
+            "csv": ([built["tihedus"], "--format=csv"], out("csv")),
+            "json": ([built["tihedus"], "--format=json"], out("json")),
+            "html": ([built["tihedus"], "--format=html"], out("html")),
             "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
             "line floor": ([built["linefloor"], report], out("linefloor")),
             "plain C++": ([built["plain"]], out("plain")),
@@ -241,6 +247,10 @@ def main():
         portable = statistics.median(r["portable"][0] / r["tihedus"][0] for r in rounds[count])
         print("%d countries, medians of the rounds: tihedus --check's time over the report's %.2f; "
               "the portable build's over the SSE2 one's %.2f" % (count, check, portable))
+    for count in sizes:
+        print("%d countries, medians of the rounds, time over the report's: %s" % (count, ", ".join(
+            "%s %.2f" % (form, statistics.median(r[form][0] / r["tihedus"][0] for r in rounds[count]))
+            for form in ("csv", "json", "html"))))
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
     arena_rows = [("sample", sample_rounds)] + [("%d" % count, rounds[count]) for count in sizes]
     for what, table in arena_rows:

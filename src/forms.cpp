@@ -162,6 +162,17 @@ void appendJsonString(std::string& out, std::string_view text) {
     const auto* const end = p + text.size();
     out += '"';
     while (p < end) {
+        // Most of a name is printable ASCII other than a quote or a backslash,
+        // which goes out as it is, a run at a time.
+        const auto* run = p;
+        while (run < end && *run >= 0x20 && *run < 0x7F && *run != '"' && *run != '\\') {
+            ++run;
+        }
+        if (run != p) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+            p = run;
+            continue;
+        }
         const utf8::Sequence sequence = utf8::next(p, end);
         if (!sequence.wellFormed) {
             out += utf8::replacement;
@@ -200,6 +211,17 @@ void appendHtmlText(std::string& out, std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     while (p < end) {
+        // Printable ASCII other than the markup characters goes out as it is.
+        const auto* run = p;
+        while (run < end && *run >= 0x20 && *run < 0x7F && *run != '&' && *run != '<' &&
+               *run != '>' && *run != '"' && *run != '\'') {
+            ++run;
+        }
+        if (run != p) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+            p = run;
+            continue;
+        }
         const utf8::Sequence sequence = utf8::next(p, end);
         const char32_t c = sequence.wellFormed ? utf8::codePoint(p, sequence.length) : 0xFFFD;
         const bool control = (c < 0x20 && c != '\t' && c != '\r') || (c >= 0x7F && c <= 0x9F);

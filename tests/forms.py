@@ -415,7 +415,7 @@ def format_option(host):
         result = blackbox.run(host, data, args=args)
         want_err = (stderr + "\n" + usage).encode() if stderr else b""
         if stdout is None:  # --check with the text form: the check
-            ok = result.status == 0 and result.stdout.startswith(b"../../") or result.stdout.startswith(b"..\\")
+            ok = result.status == 0 and result.stdout.startswith((b"../../", b"..\\..\\"))
         else:
             ok = (result.stdout == (host.text(stdout) if stdout is report else stdout)
                   and result.stderr == host.text(want_err) and result.status == status)
