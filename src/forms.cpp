@@ -322,7 +322,8 @@ bool writeJson(const List& list, const Totals& totals, Output& out) {
 }
 
 // The page's look: one hue for the bars, which print as borders do whether or
-// not a browser prints backgrounds, and a dashed line for the average.
+// not a browser prints backgrounds, and a dashed line for the average, drawn
+// through each bar's track (so that it breaks across pages with the rows).
 constexpr std::string_view pageStyle = R"(<style>
 body { font-family: system-ui, sans-serif; margin: 2em auto; max-width: 60em; padding: 0 1em;
   color: #111; background: #fff; line-height: 1.35; }
@@ -335,14 +336,11 @@ h2 { font-size: 1.2em; margin-top: 2em; }
 .track { grid-column: 2; position: relative; height: 1em; }
 .bar { position: absolute; top: 0; height: 0; border-top: 1em solid #8494aa; }
 .bar.some { min-width: 2px; }
-.mean-label { grid-column: 2; position: relative; height: 1.3em; font-size: .9em; }
-.mean-label span { position: absolute; white-space: nowrap; }
-.mean { position: absolute; grid-column: 2; grid-row: 1 / -1; top: 0; bottom: 0; left: 0; right: 0;
-  pointer-events: none; }
-.mean div, .zero div { position: absolute; top: 0; bottom: 0; }
-.mean div { border-left: 2px dashed #000; }
-.zero div { border-left: 1px solid #000; }
-.zero { position: absolute; grid-column: 2; grid-row: 1 / -1; top: 0; bottom: 0; left: 0; right: 0; }
+.mean-label { font-size: .9em; height: 1.3em; }
+.mean-label span { position: absolute; bottom: .1em; white-space: nowrap; }
+.track::before, .track::after { content: ""; position: absolute; top: -.1em; bottom: -.1em; }
+.chart.mean .track::after { left: var(--mean); border-left: 2px dashed #000; }
+.chart.zero .track::before { left: var(--zero); border-left: 1px solid #000; }
 table { border-collapse: collapse; margin: 1em 0; }
 th, td { padding: .2em .6em; border-bottom: 1px solid #bbb; }
 thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid #000; }
@@ -411,9 +409,14 @@ void appendChart(std::string& s, const List& list, const Totals& totals, int exp
             scale.low = std::min(scale.low, static_cast<double>(totals.keskmine));
             scale.high = std::max(scale.high, static_cast<double>(totals.keskmine));
         }
-        s += "<div class=\"chart\" style=\"grid-template-rows: repeat(";
-        appendInteger(s, static_cast<std::int64_t>(shown + 1));
-        s += ", auto)\">\n<div></div><div class=\"mean-label\">";
+        s += "<div class=\"chart";
+        s += meanShown ? " mean" : "";
+        s += scale.low < 0 ? " zero" : "";
+        s += "\" style=\"--mean: ";
+        appendPercent(s, meanShown ? scale.at(totals.keskmine) : 0);
+        s += "; --zero: ";
+        appendPercent(s, scale.at(0));
+        s += "\">\n<div></div><div class=\"track mean-label\">";
         if (meanShown) {
             // The label stands on the line's side that has room for it.
             const double where = scale.at(totals.keskmine);
@@ -438,16 +441,6 @@ void appendChart(std::string& s, const List& list, const Totals& totals, int exp
             s += "\"></div></div><span class=\"value\">";
             appendReportNumber(s, bar.tihedus, exponentDigits);
             s += "</span>\n";
-        }
-        if (scale.low < 0) {
-            s += "<div class=\"zero\"><div style=\"left: ";
-            appendPercent(s, scale.at(0));
-            s += "\"></div></div>\n";
-        }
-        if (meanShown) {
-            s += "<div class=\"mean\"><div style=\"left: ";
-            appendPercent(s, scale.at(totals.keskmine));
-            s += "\"></div></div>\n";
         }
         s += "</div>\n";
         s += "<p>Tulp näitab riigi tihedust (inimest ruutkilomeetri kohta), katkendjoon kõigi "
