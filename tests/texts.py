@@ -48,7 +48,10 @@ def estonian_texts(host):
         page = f.read()
     for escape, letter in ROFF_LETTERS.items():
         page = page.replace(escape, letter)
-    texts["doc/tihedus.et.1"] = page
+    # The forms' field names are the data file's words, erinevus among them,
+    # and stand in the page as names, not as text.
+    texts["doc/tihedus.et.1"] = re.sub(r'^\.B erinevus$|nimi,rahvaarv,pindala,tihedus,erinevus', "", page,
+                                       flags=re.M)
     with open(os.path.join(blackbox.HERE, "..", "doc", "README.txt.in"), encoding="utf-8") as f:
         readme = f.read()
     texts["doc/README.txt.in, in Estonian"] = readme[readme.index("Windowsile\n"):]
