@@ -1,80 +1,29 @@
-// tihedus --check: the checking itself, in a unit of its own so that the
-// report's hot path is compiled as it is without it.
+// tihedus --check: the layout's state machine, which follows the file line by
+// line as the report reads it, asks the value rules (value_rules.h) about each
+// value, and hands what they find to the reporter (diagnostic.h). A unit of
+// its own, so that the report's hot path is compiled as it is without it.
 #include "check.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "country_lines.h"
+#include "diagnostic.h"
 #include "input.h"
 #include "os.h"
 #include "output.h"
-#include "utf8.h"
+#include "shown.h"
+#include "value_rules.h"
 
 namespace check {
 namespace {
 
-// How much of a value a message quotes, in characters; the rest is cut.
-constexpr std::size_t quotedMost = 40;
-
-// `text` as a terminal can show it without being driven by it: control
-// characters (C0, DEL and the C1 ones, which a terminal may take for commands)
-// and bytes that are no UTF-8 as escapes, a backslash doubled when `quoting`
-// (so that no escape can be forged); past `most` characters cut with an ellipsis.
-void appendShown(std::string& out, std::string_view text, std::size_t most = quotedMost,
-                 bool quoting = true) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    for (std::size_t shown = 0; p < end; ++shown) {
-        if (shown == most) {
-            out += "…";
-            return;
-        }
-        const utf8::Sequence sequence = utf8::next(p, end);
-        const std::size_t n = sequence.length;
-        const bool c1 = n == 2 && p[0] == 0xC2 && p[1] < 0xA0;
-        if (!sequence.wellFormed || c1 || *p < 0x20 || *p == 0x7F) {
-            for (std::size_t i = 0; i < (c1 ? 2 : 1); ++i, ++p) {
-                const unsigned char b = *p;
-                if (b == '\t') {
-                    out += "\\t";
-                } else if (b == '\r') {
-                    out += "\\r";
-                } else if (b == '\n') {
-                    out += "\\n";
-                } else {
-                    out += "\\x";
-                    out += hex[b >> 4];
-                    out += hex[b & 15];
-                }
-            }
-            continue;
-        }
-        if (*p == '\\' && quoting) {
-            out += '\\';
-        }
-        out.append(reinterpret_cast<const char*>(p), n);
-        p += n;
-    }
-}
-
-// „text“, shown safely.
-std::string quoted(std::string_view text) {
-    std::string out = "„";
-    appendShown(out, text);
-    out += "“";
-    return out;
-}
-
-// The C locale's white space, as the report's number reading skips it.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The name of the tag a line begins with, after any white space: "riik" for
-// "  <riik>", "/riik" for "</riik>"; empty when no tag begins the line.
+// "  <riik>", "/riik" for "</riik>", "nimi" for "<nimi/>"; empty when no tag
+// begins the line.
 std::string_view tagOf(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
@@ -87,7 +36,20 @@ std::string_view tagOf(std::string_view line) {
     while (i < line.size() && line[i] != '>' && !isSpace(line[i])) {
         ++i;
     }
-    return line.substr(start, i - start);
+    std::string_view tag = line.substr(start, i - start);
+    if (tag.size() > 1 && tag.back() == '/' && tag[0] != '/') {
+        tag.remove_suffix(1);
+    }
+    return tag;
+}
+
+// Whether a line is a tag alone that an XML writer closes on itself: <nimi/>.
+bool selfClosing(std::string_view line) {
+    while (!line.empty() && isSpace(line.back())) {
+        line.remove_suffix(1);
+    }
+    return line.size() >= 2 && line.substr(line.size() - 2) == "/>" &&
+           line.find('>') == line.size() - 1;
 }
 
 // Where a line's first byte that is not white space stands, from 1; 1 for a
@@ -100,14 +62,6 @@ std::size_t firstColumn(std::string_view line) {
     return i == line.size() ? 1 : i + 1;
 }
 
-// Where text that is no white space begins in `v` from `i` on; v.size() for none.
-std::size_t textAfter(std::string_view v, std::size_t i) {
-    while (i < v.size() && isSpace(v[i])) {
-        ++i;
-    }
-    return i;
-}
-
 bool isBlank(std::string_view line) {
     for (const char c : line) {
         if (!isSpace(c)) {
@@ -117,74 +71,89 @@ bool isBlank(std::string_view line) {
     return true;
 }
 
-// A number as the value's text has it: its sign, the run of digits, and
-// where each begins and ends in the value.
-struct Number {
-    std::size_t start;   // after leading white space: the sign or the first digit
-    std::size_t digits;  // where the digits begin
-    std::size_t end;     // just past the last digit
-    bool minus;
-    bool fits;  // the digits' value fits in 32 bits, signed
-};
-
-Number numberAt(std::string_view v) {
-    Number n{};
-    std::size_t i = 0;
-    while (i < v.size() && isSpace(v[i])) {
-        ++i;
+// How many elements' tags a line holds: the '<'s that begin one, not those of
+// a comment, a CDATA section or a processing instruction (value_rules.h
+// speaks of those).
+std::size_t tagsIn(std::string_view line) {
+    std::size_t n = 0;
+    for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i + 1)) {
+        n += i + 1 == line.size() || (line[i + 1] != '!' && line[i + 1] != '?');
     }
-    n.start = i;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-')) {
-        n.minus = v[i] == '-';
-        ++i;
-    }
-    n.digits = i;
-    std::uint64_t value = 0;
-    for (; i < v.size() && isDigit(v[i]); ++i) {
-        value = value > (std::uint64_t{1} << 32) ? value
-                                                 : value * 10 + static_cast<unsigned>(v[i] - '0');
-    }
-    n.end = i;
-    n.fits = value <= (n.minus ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
     return n;
 }
 
-enum class Level { error, warning, note };
+constexpr std::size_t places = 6;
+constexpr std::size_t index(Place place) { return static_cast<std::size_t>(place); }
 
-// The file's layout as its first country has it: the tag each line of a
-// country begins with. The format never reads tag names, so any work, but a
-// file uses the same ones throughout.
+Place after(Place place) {
+    return place == Place::closing ? Place::opening : static_cast<Place>(index(place) + 1);
+}
+
+// The value lines, in order.
+constexpr Place valuePlaces[] = {Place::name, Place::population, Place::area};
+
+// The tag names the data file's documentation gives the values: they mean
+// what they say, wherever they stand. Other names are learnt from the file.
+std::string_view documentedTag(Place place) {
+    switch (place) {
+        case Place::name:
+            return "nimi";
+        case Place::population:
+            return "rahvaarv";
+        case Place::area:
+            return "pindala";
+        default:
+            return {};
+    }
+}
+
+// The value line a documented tag names; Place::header for none.
+Place placeNamedBy(std::string_view tag) {
+    for (const Place place : valuePlaces) {
+        if (tag == documentedTag(place)) {
+            return place;
+        }
+    }
+    return Place::header;
+}
+
+// The file's layout as its countries have it: the tag each line of a
+// country begins with (the header's is the list's own). The format never
+// reads tag names, so any work, but a file uses the same ones throughout.
 struct Layout {
-    std::string tag[6];  // by Place; the header's is the list's own
-    bool known[6] = {};
+    std::array<std::string, places> tag;
+    std::array<bool, places> known{};
 
-    bool has(Place place) const { return known[static_cast<int>(place)]; }
-    const std::string& of(Place place) const { return tag[static_cast<int>(place)]; }
+    bool has(Place place) const { return known[index(place)]; }
+    const std::string& of(Place place) const { return tag[index(place)]; }
+    bool is(Place place, std::string_view t) const { return has(place) && of(place) == t; }
+    void learn(Place place, std::string_view t) {
+        tag[index(place)] = std::string(t);
+        known[index(place)] = true;
+    }
+    void forget(Place place) { known[index(place)] = false; }
 };
 
 // Where a line of a country stands, as a message names it.
 const char* placeName(Place place) {
-    static constexpr const char* names[] = {"päis",         "algusmärgendi rida",
-                                            "nime rida",    "rahvaarvu rida",
-                                            "pindala rida", "lõpumärgendi rida"};
-    return names[static_cast<int>(place)];
+    static constexpr const char* names[places] = {"päis",         "algusmärgendi rida",
+                                                  "nime rida",    "rahvaarvu rida",
+                                                  "pindala rida", "lõpumärgendi rida"};
+    return names[index(place)];
 }
 
-Place after(Place place) {
-    return place == Place::closing ? Place::opening
-                                   : static_cast<Place>(static_cast<int>(place) + 1);
+// A value line, as a message says „on the name line“.
+const char* onPlace(Place place) {
+    return place == Place::name         ? "nime real"
+           : place == Place::population ? "rahvaarvu real"
+                                        : "pindala real";
 }
 
 std::string shownTag(std::string_view tag) {
     std::string out = "<";
-    appendShown(out, tag);
+    shown::append(out, tag);
     out += '>';
     return out;
-}
-
-// A number in thousands, as a message gives the report's reading of a population.
-std::string thousands(std::int64_t value) {
-    return value == 0 ? "0" : std::to_string(value) + " (tuhandetes)";
 }
 
 // Whether anything but white space follows the Ctrl-Z byte that ended the
@@ -212,28 +181,29 @@ bool textAfterCtrlZ(Input& in) {
 // of step is no longer the report's.
 class Checker {
 public:
-    // `fileName` as the messages name the file, shown safely.
-    Checker(Input& in, Output& out, std::string_view fileName) : in_(in), out_(out) {
-        // A file's name is shown whole, and a Windows path keeps its backslashes.
-        appendShown(fileName_, fileName, std::string::npos, false);
-    }
+    Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter) {}
 
     // The hooks readCountry() calls, with the report's view of each line.
     void opening(scan::Padded line) { feed(line); }
     void name(scan::Padded line) { feed(line); }
     void population(scan::Padded line) { feed(line); }
     void area(scan::Padded line) { feed(line); }
-    bool countryRead() { return outputOk(); }
+    bool countryRead() {
+        ++reportCountries_;
+        return reporter_.outputOk();
+    }
     void closing(scan::Padded line) { feed(line); }
 
     void header(std::string_view line) {
         lastNumber_ = in_.lineNumber;
         lastLine_ = line.size();
         lastUnended_ = !in_.linesLeft;
-        if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // a byte-order mark
+        if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // data: a byte-order mark
             line.remove_prefix(3);
         }
-        layout_.tag[0] = std::string(tagOf(line));
+        layout_.learn(Place::header, tagOf(line));
+        headerLine_ = std::string(line);
+        crammed_ = tagsIn(line) > 2;
     }
 
     // Where the report stops reading: at `line`, which it took for the list's
@@ -246,60 +216,68 @@ public:
     // Lines after the report has stopped, which it never reads.
     void unread(scan::Padded line) { feed(line); }
 
-    // The end: what the file's end leaves open, and the sum. The status: 0
-    // when no error was found.
-    int finish();
+    // The end: what the file's end leaves open, and the sum.
+    void finish();
 
-    bool outputOk() const { return !outputFailed_; }
+    bool outputOk() const { return reporter_.outputOk(); }
 
 private:
     enum class State { inStep, seeking, listDone };
 
-    void say(Level level, std::size_t line, std::size_t column, const std::string& message);
+    void say(Level level, std::size_t column, std::string message) {
+        reporter_.say(level, lastNumber_, column, std::move(message));
+    }
+    void say(const Found& fault, std::size_t column) {
+        if (fault) {
+            say(fault->level, column + fault->at, fault->message);
+        }
+    }
     void feed(scan::Padded line);
     void atOpening(scan::Padded line);
     void atCountryLine(scan::Padded line);
     void outOfStep(scan::Padded line, Place expected, std::string_view tag);
+    void outOfStepAt(std::size_t number, std::string_view line, Place expected,
+                     std::string_view tag);
+    void seek(std::string_view line);
+    bool resolvePending(scan::Padded line, std::string_view tag);
+    void sayStep(std::size_t column);
     void beginCountry(scan::Padded line);
-    void checkName(scan::Padded line);
-    void checkPopulation(scan::Padded line);
-    void checkArea(scan::Padded line);
-    void checkTags(scan::Padded line, std::string_view value, const char* what);
-    // Text after a value's number, from `rest` on, which the report does not read.
-    void sayTextAfter(std::size_t column, const std::string& valueRead, std::string_view v,
-                      std::size_t rest) {
-        say(Level::warning, lastNumber_, column + rest,
-            valueRead + " ega arvesta arvule järgnevat teksti " + quoted(v.substr(rest)));
-    }
+    void checkValue(scan::Padded line, Place place);
+    bool moreLines(std::string_view line, std::size_t most);
+    bool twoHeaderLines(scan::Padded line);
     // Whether a tag is the list's closing one: the header's, closed, or any
     // closing tag where the header had none.
     bool closesList(std::string_view tag) const {
         return !tag.empty() && tag[0] == '/' &&
-               (layout_.tag[0].empty() || tag.substr(1) == layout_.tag[0]);
+               (layout_.of(Place::header).empty() || tag.substr(1) == layout_.of(Place::header));
+    }
+    // Whether a tag may open a country: the opening tag learnt, or while none
+    // is, any tag that opens and names no value.
+    bool opensCountry(std::string_view tag) const {
+        if (layout_.has(Place::opening)) {
+            return tag == layout_.of(Place::opening);
+        }
+        return !tag.empty() && tag[0] != '/' && placeNamedBy(tag) == Place::header &&
+               !layout_.is(Place::header, tag);
     }
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
-        say(Level::error, lastNumber_, firstColumn(line),
-            "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks "
-            "real " +
+        say(Level::error, firstColumn(line),
+            "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks real " +
                 std::to_string(reportEnd_));
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
-        std::string text;
-        if (layout_.has(place)) {
-            text = ' ' + shownTag(layout_.of(place));
-        }
-        return text;
+        return layout_.has(place) ? ' ' + shownTag(layout_.of(place)) : std::string();
     }
 
     Input& in_;
-    Output& out_;
-    std::string fileName_;
+    Reporter& reporter_;
     Layout layout_;
     bool layoutConfirmed_ = false;  // a country has been read whole in the layout learnt
     State state_ = State::inStep;
     Place place_ = Place::opening;  // where the next line stands, by the file's own layout
+    std::string headerLine_;
     std::size_t countryStart_ = 0;
     std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
     std::size_t lastLine_ = 0;    // its length
@@ -307,24 +285,24 @@ private:
     std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
     bool unreadSaid_ = false;
     bool stepSaid_ = false;
+    bool crammed_ = false;         // the header line holds the layout's other lines too
+    bool openingBare_ = false;     // this country's opening line is a tag with nothing after it
     std::int64_t population_ = 0;  // the report's reading of this country's population
     bool populationRead_ = false;
     std::string name_;  // the report's reading of this country's name
-    std::size_t countries_ = 0, errors_ = 0, warnings_ = 0, notes_ = 0;
-    bool outputFailed_ = false;
+    std::size_t countries_ = 0;
+    std::size_t reportCountries_ = 0;  // the countries the report lists
+    // A value line that bears the next value's documented tag: the line before
+    // it missing, or the two swapped, which the next line tells.
+    struct Pending {
+        std::size_t number;
+        std::string line;
+        std::string tag;
+        Place place;
+    };
+    bool pending_ = false;
+    Pending held_;
 };
-
-void Checker::say(Level level, std::size_t line, std::size_t column, const std::string& message) {
-    static constexpr const char* words[] = {"viga", "hoiatus", "märkus"};
-    ++(level == Level::error ? errors_ : level == Level::warning ? warnings_ : notes_);
-    std::string text = fileName_;
-    text += ':' + std::to_string(line) + ':' + std::to_string(column) + ": ";
-    text += words[static_cast<int>(level)];
-    text += ": " + message + '\n';
-    if (!out_.write(text)) {
-        outputFailed_ = true;
-    }
-}
 
 void Checker::feed(scan::Padded line) {
     // Once the input has ended inside a country, the report's reads repeat
@@ -344,21 +322,38 @@ void Checker::feed(scan::Padded line) {
             }
             break;
         case State::seeking:
-            if (endsList(line) || closesList(tagOf(line))) {
-                state_ = State::listDone;
-            } else if (layout_.known[1] && tagOf(line) == layout_.tag[1]) {
-                beginCountry(line);
-            }
+            seek(line);
             break;
         case State::listDone:
             // Countries after the list's end, which the report never reads:
             // said once, and not checked.
-            if (reportEnd_ != 0 && !unreadSaid_ && layout_.known[1] &&
-                tagOf(line) == layout_.tag[1]) {
+            if (reportEnd_ != 0 && !unreadSaid_ && layout_.has(Place::opening) &&
+                tagOf(line) == layout_.of(Place::opening)) {
                 sayUnread(line);
             }
             break;
     }
+}
+
+// A line that holds more of the layout's lines than its own `most` tags
+// allow (a country, or the whole list, on one line; CR alone ending lines):
+// the report reads one value a line.
+std::string crammedMessage(std::string_view line) {
+    std::string message = "real on mitu andmefaili rida (" + std::to_string(tagsIn(line)) +
+                          " märgendit), aga aruanne loeb igalt realt ühe väärtuse";
+    if (line.find('\r') != std::string_view::npos) {
+        message += "; read lõpevad märgiga CR, mida aruanne reavahetuseks ei loe";
+    }
+    return message;
+}
+
+bool Checker::moreLines(std::string_view line, std::size_t most) {
+    const std::size_t tags = tagsIn(line);
+    if (tags <= most || tags <= 2) {
+        return false;
+    }
+    say(Level::error, firstColumn(line), crammedMessage(line));
+    return true;
 }
 
 void Checker::atOpening(scan::Padded line) {
@@ -369,14 +364,18 @@ void Checker::atOpening(scan::Padded line) {
     }
     if (closesList(tag)) {
         // Not the list's end to the report, whose second character test fails.
-        say(Level::error, lastNumber_, 1,
-            "loetelu lõpurida " + quoted(line) +
-                " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea "
-                "teine märk pole /");
+        say(Level::error, 1,
+            "loetelu lõpurida " + shown::quoted(line) +
+                " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea teine "
+                "märk pole /");
         state_ = State::listDone;
         return;
     }
-    if (!tag.empty() && (!layout_.known[1] || tag == layout_.tag[1])) {
+    if (moreLines(line, 1)) {
+        outOfStep(line, Place::opening, tag);
+        return;
+    }
+    if (opensCountry(tag)) {
         beginCountry(line);
         return;
     }
@@ -391,227 +390,261 @@ void Checker::beginCountry(scan::Padded line) {
     if (reportEnd_ != 0 && !unreadSaid_) {
         sayUnread(line);
     }
-    if (!layout_.known[1]) {
-        layout_.tag[1] = std::string(tagOf(line));
-        layout_.known[1] = true;
+    const std::string_view tag = tagOf(line);
+    openingBare_ =
+        !tag.empty() && std::string_view(line).find('>') + 1 == std::string_view(line).size();
+    if (!layout_.has(Place::opening)) {
+        layout_.learn(Place::opening, tag);
     }
     state_ = State::inStep;
     place_ = Place::name;
 }
 
+// The first country's name line a tag alone, after an opening line that was
+// one too: the header has a line more than the report reads (an XML
+// declaration, a comment, a DOCTYPE before the list's tag), and the report
+// reads every line after it out of step. Said once, at the line where the
+// first country should open, and the checking goes on in the file's layout.
+bool Checker::twoHeaderLines(scan::Padded line) {
+    const std::string_view tag = tagOf(line);
+    if (countries_ != 1 || layoutConfirmed_ || !openingBare_ || tag.empty() || tag[0] == '/' ||
+        std::string_view(line).find('>') + 1 != std::string_view(line).size() ||
+        placeNamedBy(tag) != Place::header) {
+        return false;
+    }
+    const std::size_t extra = headerLine_.empty() || headerLine_[0] != '<' ||
+                                      headerLine_[1] == '?' || headerLine_[1] == '!'
+                                  ? 1
+                                  : countryStart_;
+    reporter_.say(
+        Level::error, countryStart_, 1,
+        "päises on ilmselt üks rida liiast (rida " + std::to_string(extra) + " " +
+            shown::quoted(extra == 1 ? std::string_view(headerLine_) : layout_.of(Place::opening)) +
+            "): aruanne loeb rea " + std::to_string(countryStart_) +
+            " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes");
+    sayStep(firstColumn(line));
+    layout_.learn(Place::header, layout_.of(Place::opening));
+    layout_.forget(Place::opening);
+    countries_ = 0;
+    beginCountry(line);
+    return true;
+}
+
 void Checker::atCountryLine(scan::Padded line) {
     const Place place = place_;
-    const int at = static_cast<int>(place);
+    if (place == Place::name && twoHeaderLines(line)) {
+        return;
+    }
     const std::string_view tag = tagOf(line);
+    if (pending_) {
+        resolvePending(line, tag);
+        return;
+    }
     const bool closingTag = !tag.empty() && tag[0] == '/';
     const bool valueLine = place != Place::closing;
+    const Place named = placeNamedBy(tag);
     bool inPlace;
     if (tag.empty()) {
         // A line with text but no tags holds a value still, read whole.
         inPlace = valueLine && !isBlank(line);
-    } else if (layout_.known[at]) {
-        inPlace = tag == layout_.tag[at];
+    } else if (valueLine && named != Place::header) {
+        // A documented tag stands for its value: another value's is read as
+        // this one (below), and none of them opens or closes a country.
+        inPlace = true;
+    } else if (layout_.has(place)) {
+        inPlace = tag == layout_.of(place);
     } else {
         // While the layout is being learnt: a value line's tag opens, the
-        // closing line's closes, and none is the country's opening tag.
-        inPlace = closingTag != valueLine && tag != layout_.tag[1];
-        for (int p = 2; inPlace && p <= 5; ++p) {
-            inPlace = !(p != at && layout_.known[p] && tag == layout_.tag[p]);
+        // closing line's closes, and none is the country's opening tag or
+        // another line's.
+        inPlace =
+            closingTag != valueLine && !layout_.is(Place::opening, tag) && named == Place::header;
+        for (const Place p : valuePlaces) {
+            inPlace = inPlace && !(p != place && layout_.is(p, tag));
         }
+        inPlace = inPlace && !(place != Place::closing && layout_.is(Place::closing, tag));
     }
     if (!inPlace) {
         outOfStep(line, place, tag);
         return;
     }
-    if (!tag.empty() && !layout_.known[at]) {
-        layout_.tag[at] = std::string(tag);
-        layout_.known[at] = true;
+    if (valueLine && named != Place::header && named == after(place)) {
+        pending_ = true;
+        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place};
+        place_ = after(place);
+        return;
     }
-    switch (place) {
-        case Place::name:
-            checkName(line);
-            break;
-        case Place::population:
-            checkPopulation(line);
-            break;
-        case Place::area:
-            checkArea(line);
-            break;
-        default:
-            layoutConfirmed_ = true;
-            break;
+    if (valueLine && named != Place::header && named != place) {
+        // An area where the population should be, say: still in step, but the
+        // report reads it as this line's value.
+        say(Level::error, firstColumn(line),
+            std::string(onPlace(place)) + " on märgend " + shownTag(tag) +
+                "; aruanne loeb selle rea " +
+                (place == Place::name         ? "nimeks"
+                 : place == Place::population ? "rahvaarvuks"
+                                              : "pindalaks"));
+    } else if (!tag.empty() && !layout_.has(place)) {
+        layout_.learn(place, tag);
+    }
+    if (moreLines(line, valueLine ? 2 : 1)) {
+        outOfStep(line, place, tag);
+        return;
+    }
+    if (valueLine) {
+        checkValue(line, place);
+    } else {
+        layoutConfirmed_ = true;
     }
     place_ = after(place);
 }
 
+void Checker::sayStep(std::size_t column) {
+    if (!stepSaid_) {
+        stepSaid_ = true;
+        say(Level::note, column,
+            "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
+    }
+}
+
+// Out of step, the next country's opening line is looked for.
+void Checker::seek(std::string_view line) {
+    if (endsList(line) || closesList(tagOf(line))) {
+        state_ = State::listDone;
+    } else if (opensCountry(tagOf(line))) {
+        beginCountry(scan::Padded::inBuffer(line.data(), line.size()));
+    }
+}
+
+// The line after one that bore the next value's tag: the two tags swapped
+// back, or else that line was out of step, its own line missing.
+bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
+    pending_ = false;
+    const Place earlier = held_.place;
+    if (tag == documentedTag(earlier)) {
+        reporter_.say(Level::error, held_.number, firstColumn(held_.line),
+                      std::string(placeName(earlier)) + " ja " + placeName(place_) +
+                          " on ilmselt vahetuses: " + onPlace(earlier) + " on " +
+                          shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
+                          "; aruanne loeb need read " + "vastupidi");
+        if (place_ == Place::population) {
+            population_ = populationOf(line);
+            populationRead_ = true;
+        }
+        place_ = after(place_);
+        return true;
+    }
+    outOfStepAt(held_.number, held_.line, earlier, held_.tag);
+    if (state_ == State::seeking) {
+        seek(line);
+    }
+    return true;
+}
+
 void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag) {
+    outOfStepAt(lastNumber_, line, expected, tag);
+}
+
+void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expected,
+                          std::string_view tag) {
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
-    const bool opens = layout_.known[1] && tag == layout_.tag[1] && expected != Place::opening;
+    const bool opens = layout_.is(Place::opening, tag) && expected != Place::opening;
+    const Place next = after(expected);
     if (isBlank(line)) {
         message = "tühi rida on ilmselt üleliigne: " + want;
     } else if (opens) {
         message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
                   shownTag(tag);
-    } else if (!tag.empty() && layout_.has(after(expected)) && tag == layout_.of(after(expected))) {
-        message = std::string(placeName(expected)) + " on ilmselt puudu: siin peaks olema" +
-                  expectedTag(expected) + ", aga on " + shownTag(tag);
+    } else if (!tag.empty() && ((layout_.is(next, tag)) ||
+                                (expected == Place::opening && placeNamedBy(tag) == next))) {
+        message = std::string(placeName(expected)) + " on ilmselt puudu: " +
+                  (layout_.has(expected) ? "siin peaks olema" + expectedTag(expected) + ", aga on "
+                                         : std::string("siin on juba ")) +
+                  shownTag(tag);
     } else {
         message = "rida on ilmselt üleliigne: " + want + ", aga on " +
-                  (tag.empty() ? quoted(line) : shownTag(tag));
+                  (tag.empty() ? shown::quoted(line) : shownTag(tag));
     }
-    say(Level::error, lastNumber_, firstColumn(line), message);
+    reporter_.say(Level::error, number, firstColumn(line), message);
     if (!stepSaid_) {
         stepSaid_ = true;
-        say(Level::note, lastNumber_, firstColumn(line),
-            "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest "
-            "riigist");
+        reporter_.say(Level::note, number, firstColumn(line),
+                      "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
     }
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
-        for (int p = 2; p <= 5; ++p) {
-            layout_.known[p] = false;
+        for (const Place p : valuePlaces) {
+            layout_.forget(p);
         }
+        layout_.forget(Place::closing);
     }
     state_ = State::seeking;
     if (opens) {
-        beginCountry(line);
+        beginCountry(scan::Padded::inBuffer(line.data(), line.size()));
     }
 }
 
-// A value line's tags: a line with none is read whole, and a value with no
-// closing tag to the line's end.
-void Checker::checkTags(scan::Padded line, std::string_view value, const char* what) {
-    if (std::string_view(line).find('>') == std::string_view::npos) {
-        say(Level::error, lastNumber_, firstColumn(line),
-            std::string(what) + " pole märgendeid; aruanne loeb väärtuseks kogu rea " +
-                quoted(value));
-    } else if (value.data() + value.size() == line.data() + line.size()) {
-        say(Level::warning, lastNumber_, line.size() + 1,
-            std::string(what) +
-                " puudub lõpumärgend; aruanne loeb väärtuse rea "
-                "lõpuni");
-    }
-}
-
-void Checker::checkName(scan::Padded line) {
-    const std::string_view nimi = parse(line);
-    checkTags(line, nimi, "nime real");
-    name_.assign(nimi.data(), nimi.size());
-}
-
-void Checker::checkPopulation(scan::Padded line) {
+// A value line: its markup and tags, then its value, each by its rule.
+void Checker::checkValue(scan::Padded line, Place place) {
     const std::string_view v = parse(line);
-    const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    checkTags(line, v, "rahvaarvu real");
-    population_ = populationOf(line);
-    populationRead_ = true;
-    // The texts of a message, made only for one.
-    const auto read = [this] { return "aruanne loeb väärtuseks " + thousands(population_); };
-    const auto shown = [v] { return "rahvaarv " + quoted(v); };
-    const Number x = numberAt(v);
-    if (x.start == v.size()) {
-        say(Level::error, lastNumber_, column, "rahvaarv puudub (väärtus on tühi); " + read());
-        return;
-    }
-    if (x.end == x.digits) {
-        say(Level::error, lastNumber_, column, shown() + " pole arv; " + read());
-        return;
-    }
-    if (!x.fits) {
-        say(Level::error, lastNumber_, column,
-            shown() + ": arv " + quoted(v.substr(x.start, x.end - x.start)) +
-                " ei mahu 32 bitti; " + read());
-        return;
-    }
-    const bool comma = x.end < v.size() && v[x.end] == ',';
-    std::size_t end = x.end;
-    if (comma) {
-        std::size_t d = x.end + 1;
-        while (d < v.size() && isDigit(v[d])) {
-            ++d;
-        }
-        const std::size_t decimals = d - x.end - 1;
-        if (decimals == 0) {
-            say(Level::error, lastNumber_, column,
-                shown() + ": koma järel pole numbrit; " + read());
-            return;
-        }
-        if (decimals > 1) {
-            std::string meant;
-            if (decimals <= 3) {
-                std::int64_t whole = 0, fraction = 0;
-                for (std::size_t i = x.digits; i < x.end; ++i) {
-                    whole = whole * 10 + (v[i] - '0');
-                }
-                for (std::size_t i = x.end + 1; i < d; ++i) {
-                    fraction = fraction * 10 + (v[i] - '0');
-                }
-                fraction *= decimals == 2 ? 10 : 1;
-                meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
+    const bool empty = selfClosing(line);
+    // A value's column; an empty element's, where there is none, is its tag's.
+    const std::size_t column =
+        empty ? firstColumn(line)
+              : static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
+    const Found lineFault = valueLineFault(line, v, onPlace(place));
+    say(lineFault, 1);
+    // Markup the report does not read as XML changes what it reads: that is
+    // the fault, and the value's own would only follow from it.
+    const bool misread = lineFault && lineFault->level == Level::error &&
+                         std::string_view(line).find('>') != std::string_view::npos;
+    switch (place) {
+        case Place::name:
+            name_.assign(v.data(), v.size());
+            if (empty) {
+                say(Level::warning, column,
+                    "nime märgend on tühi; aruanne loeb nimeks tühja teksti");
+            } else if (!misread) {
+                say(nameFault(v), column);
             }
-            say(Level::error, lastNumber_, column,
-                shown() + ": koma järel peab olema täpselt üks number; " + read() + meant);
-            return;
+            break;
+        case Place::population:
+            population_ = populationOf(line);
+            populationRead_ = true;
+            if (!misread) {
+                say(populationFault(v, population_, empty), column);
+            }
+            break;
+        case Place::area: {
+            const std::int32_t pindala = areaOf(line);
+            const std::size_t errorsBefore = reporter_.errors();
+            if (!misread) {
+                say(areaFault(v, pindala, empty), column);
+            }
+            if (populationRead_ && reporter_.errors() == errorsBefore) {
+                say(zeroAreaNote(pindala, population_, name_), column);
+            }
+            break;
         }
-        end = d;
-    } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
-        say(Level::error, lastNumber_, column,
-            shown() + ": kümnendkohad eraldab koma, mitte punkt; " + read());
-        return;
-    }
-    if (x.minus) {
-        say(Level::error, lastNumber_, column,
-            shown() + " on negatiivne; " + read() +
-                (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : ""));
-        return;
-    }
-    if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
-        sayTextAfter(column, shown() + ": " + read(), v, rest);
-    } else if (!comma) {
-        say(Level::warning, lastNumber_, column,
-            shown() + " on komata; aruanne loeb selle täisarvuks miljonites, " +
-                thousands(population_));
+        default:
+            break;
     }
 }
 
-void Checker::checkArea(scan::Padded line) {
-    const std::string_view v = parse(line);
-    const std::size_t column = static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    checkTags(line, v, "pindala real");
-    const std::int32_t pindala = areaOf(line);
-    const std::size_t errorsBefore = errors_;
-    const auto read = [pindala] { return "aruanne loeb väärtuseks " + std::to_string(pindala); };
-    const auto shown = [v] { return "pindala " + quoted(v); };
-    const Number n = numberAt(v);
-    if (n.start == v.size()) {
-        say(Level::error, lastNumber_, column, "pindala puudub (väärtus on tühi); " + read());
-    } else if (n.end == n.digits) {
-        say(Level::error, lastNumber_, column, shown() + " pole arv; " + read());
-    } else if (!n.fits) {
-        say(Level::error, lastNumber_, column, shown() + " ei mahu 32 bitti; " + read());
-    } else if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') &&
-               isDigit(v[n.end + 1])) {
-        say(Level::error, lastNumber_, column, shown() + " pole täisarv; " + read());
-    } else if (n.minus && pindala != 0) {
-        say(Level::error, lastNumber_, column, shown() + " on negatiivne; " + read());
-    } else if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
-        sayTextAfter(column, shown() + ": " + read(), v, rest);
+void Checker::finish() {
+    if (crammed_) {
+        // Said at the end, where it is known how many countries the report
+        // reads from the lines after it.
+        reporter_.say(Level::error, 1, firstColumn(headerLine_),
+                      crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
+                          std::to_string(reportCountries_) +
+                          (reportCountries_ == 1 ? " riigi" : " riiki"));
     }
-    // An area of 0 that is written so, whose density the report divides by 0.
-    if (pindala == 0 && populationRead_ && errors_ == errorsBefore) {
-        const std::string density = population_ > 0 ? "inf" : population_ < 0 ? "-inf" : "nan";
-        const std::string deviation = population_ == 0 ? "nan" : "inf";
-        const std::string country = "pindala on 0: riigi " + quoted(name_) + " tihedus";
-        say(Level::note, lastNumber_, column,
-            density == deviation
-                ? country + " ja kõrvalekalle on aruandes " + density
-                : country + " on aruandes " + density + " ja kõrvalekalle " + deviation);
+    if (pending_) {
+        pending_ = false;
+        outOfStepAt(held_.number, held_.line, held_.place, held_.tag);
     }
-}
-
-int Checker::finish() {
     const std::size_t last = lastNumber_ == 0 ? 1 : lastNumber_;
     // A Ctrl-Z byte with text after it ends the file early: that is the fault,
     // and a list left without its closing line only follows from it.
@@ -620,14 +653,15 @@ int Checker::finish() {
         // The byte after the last line handed out, or the first of a line of its own.
         const std::size_t line = lastUnended_ ? last : lastNumber_ + 1;
         const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
-        say(Level::error, line, column,
-            "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat "
-            "teksti");
+        reporter_.say(
+            Level::error, line, column,
+            "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti");
     }
     if (lastNumber_ == 0 && !cut) {
-        say(Level::warning, 1, 1, "andmefail on tühi");
-    } else if (state_ == State::inStep && place_ == Place::opening && !cut) {
-        say(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni");
+        reporter_.say(Level::warning, 1, 1, "andmefail on tühi");
+    } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
+        reporter_.say(Level::warning, last, 1,
+                      "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni");
     } else if (state_ == State::inStep && place_ != Place::opening) {
         std::string missing;
         for (Place p = place_;; p = after(p)) {
@@ -637,21 +671,11 @@ int Checker::finish() {
             }
             missing += after(p) == Place::closing ? " ja " : ", ";
         }
-        say(place_ == Place::closing ? Level::warning : Level::error, last, 1,
-            "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
-                "): puudu on " + missing);
+        reporter_.say(place_ == Place::closing ? Level::warning : Level::error, last, 1,
+                      "andmefail lõpeb riigi sees (riik algab real " +
+                          std::to_string(countryStart_) + "): puudu on " + missing);
     }
-    auto counted = [](std::size_t n, const char* one, const char* many) {
-        return std::to_string(n) + ' ' + (n == 1 ? one : many);
-    };
-    std::string sum = fileName_ + ": " + counted(countries_, "riik", "riiki") + ", " +
-                      counted(errors_, "viga", "viga") + ", " +
-                      counted(warnings_, "hoiatus", "hoiatust") + ", " +
-                      counted(notes_, "märkus", "märkust") + '\n';
-    if (!out_.write(sum)) {
-        outputFailed_ = true;
-    }
-    return errors_ == 0 ? 0 : 1;
+    reporter_.sum(countries_, reportCountries_);
 }
 
 // Feeds every line of the file that `in` reads to `checker`: through the
@@ -675,8 +699,9 @@ void read(Input& in, Checker& checker) {
 
 }  // namespace
 
-Outcome run(Input& in, Output& out, std::string_view fileName) {
-    Checker checker(in, out, fileName);
+Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors) {
+    Reporter reporter(out, fileName, maxErrors);
+    Checker checker(in, reporter);
     read(in, checker);
     if (!checker.outputOk()) {
         return Outcome::outputFailed;
@@ -684,11 +709,11 @@ Outcome run(Input& in, Output& out, std::string_view fileName) {
     if (in.failed) {
         return Outcome::readFailed;
     }
-    const int status = checker.finish();
+    checker.finish();
     if (!checker.outputOk()) {
         return Outcome::outputFailed;
     }
-    return status == 0 ? Outcome::clean : Outcome::faulty;
+    return reporter.errors() == 0 ? Outcome::clean : Outcome::faulty;
 }
 
 }  // namespace check

@@ -8,6 +8,7 @@
 #ifndef TIHEDUS_CHECK_H
 #define TIHEDUS_CHECK_H
 
+#include <cstddef>
 #include <string_view>
 
 #include "input.h"
@@ -18,9 +19,10 @@ namespace check {
 enum class Outcome { clean, faulty, readFailed, outputFailed };
 
 // Checks the file that `in` reads, named `fileName` in every message, and
-// writes its faults and their sum to `out`: clean when no error was found,
-// faulty when one was. A read that failed leaves the sum unwritten.
-Outcome run(Input& in, Output& out, std::string_view fileName);
+// writes its faults and their sum to `out`, listing no more lines after
+// `maxErrors` errors (0: no limit): clean when no error was found, faulty
+// when one was. A read that failed leaves the sum unwritten.
+Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors);
 
 }  // namespace check
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "os.h"
+#include "shown.h"
 
 const char usageLine[] = "Kasutamine: tihedus [VÕTI]... [FAIL]\n";
 
@@ -25,6 +26,8 @@ const char helpText[] =
     "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel leitud vead\n"
     "  -f, --format=VORMING\n"
     "                 aruande vorming: text (vaikimisi), csv, json või html\n"
+    "  --max-errors=N kontroll ei näita pärast N viga enam ridu (vaikimisi 50;\n"
+    "                 0: piiranguta); viimane rida loeb kõik kokku\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
     "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
     "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"
@@ -37,28 +40,12 @@ struct Command {
     // What is done: the first two with the file, the others without it.
     enum Action { report, check, help, version, usageError } action = report;
     Form form = Form::text;
+    // With --check, the errors listed before no more lines are (0: no
+    // limit), as Clang's -ferror-limit; the sum counts them all.
+    std::size_t maxErrors = 50;
     const os::Arg* file = os::defaultDataFile;  // nullptr: standard input
     std::string error;                          // for usageError, without the program's name
 };
-
-// A value given on the command line as a usage error quotes it: its bytes as
-// they are where they are printable ASCII, any other byte as \xNN, so that
-// an argument cannot drive the terminal the error is read on.
-inline std::string shownValue(std::string_view value) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "„";
-    for (const char c : value) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        }
-    }
-    return out + "“";
-}
 
 constexpr const char* formNames[] = {"text", "csv", "json", "html"};
 constexpr const char* formName(Form form) { return formNames[static_cast<int>(form)]; }
@@ -71,7 +58,7 @@ inline bool formNamed(const std::string& name, Form& form, std::string& error) {
             return true;
         }
     }
-    error = "tundmatu vorming " + shownValue(name) + "; vormingud on text, csv, json ja html";
+    error = "tundmatu vorming " + shown::quoted(name) + "; vormingud on text, csv, json ja html";
     return false;
 }
 
@@ -109,7 +96,24 @@ struct LongOption {
 constexpr LongOption longOptions[] = {{"check", Command::check, false},
                                       {"format", Command::report, true},
                                       {"help", Command::help, false},
+                                      {"max-errors", Command::report, true},
                                       {"version", Command::version, false}};
+
+// A --max-errors value: a whole number, 0 or more; false with `error` saying so.
+inline bool countNamed(const std::string& text, std::size_t& count, std::string& error) {
+    std::size_t n = 0;
+    bool ok = !text.empty() && text.size() <= 9;
+    for (const char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!ok) {
+        error = "võtme --max-errors väärtus " + shown::quoted(text) + " pole täisarv";
+        return false;
+    }
+    count = n;
+    return true;
+}
 
 // The long option `arg` names, with its "--": its name may be any start of an
 // option's name, as getopt_long takes it, so long as it names one option
@@ -125,7 +129,7 @@ inline const LongOption* longOption(const os::Arg* arg, std::string& error) {
         }
     }
     if (named != 1) {
-        error = "tundmatu võti: " + os::argumentText(arg);
+        error = "tundmatu võti: " + shown::name(os::argumentText(arg));
         return nullptr;
     }
     return found;
@@ -157,7 +161,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
     };
     // The value of an option that takes one: the rest of its argument, or
     // else the next argument, whatever it is.
-    const auto formFrom = [&](const std::string* inArg, int& i, const std::string& option) {
+    const auto valueFor = [&](const std::string* inArg, int& i, const std::string& option) {
         std::string value;
         if (inArg != nullptr) {
             value = *inArg;
@@ -167,7 +171,8 @@ inline Command parseCommand(int argc, os::Arg** argv) {
             command.error = "võti " + option + " vajab väärtust";
             return false;
         }
-        return formNamed(value, command.form, command.error);
+        return option == "--max-errors" ? countNamed(value, command.maxErrors, command.error)
+                                        : formNamed(value, command.form, command.error);
     };
     for (int i = 1; i < argc; ++i) {
         const os::Arg* arg = argv[i];
@@ -191,7 +196,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 }
                 if (option->takesValue) {
                     const std::string value = hasValue ? valueAfterEquals(arg) : std::string();
-                    if (!formFrom(hasValue ? &value : nullptr, i,
+                    if (!valueFor(hasValue ? &value : nullptr, i,
                                   std::string("--") + option->name)) {
                         return fail(command.error);
                     }
@@ -208,7 +213,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 const Command::Action action = shortOption(*c);
                 if (action == Command::usageError) {
                     const os::Arg option[] = {'-', *c, 0};
-                    return fail("tundmatu võti: " + os::argumentText(option));
+                    return fail("tundmatu võti: " + shown::name(os::argumentText(option)));
                 }
                 if (action != Command::check) {
                     command.action = action;
@@ -216,7 +221,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
                 }
                 if (*c == 'f') {
                     const std::string rest = c[1] != 0 ? os::argumentText(c + 1) : std::string();
-                    if (!formFrom(c[1] != 0 ? &rest : nullptr, i, "-f")) {
+                    if (!valueFor(c[1] != 0 ? &rest : nullptr, i, "-f")) {
                         return fail(command.error);
                     }
                     break;
@@ -226,7 +231,7 @@ inline Command parseCommand(int argc, os::Arg** argv) {
             continue;
         }
         if (++files == 2) {
-            command.error = "üleliigne fail: " + os::argumentText(arg);
+            command.error = "üleliigne fail: " + shown::name(os::argumentText(arg));
         }
         command.file = matches(arg, "-") ? nullptr : arg;
     }

@@ -194,8 +194,8 @@ int report(Input& in, Output& out, int exponentDigits) {
 
 // tihedus --check: the file's faults on standard output, as the report would
 // be, and the report's messages when the file cannot be read.
-int checkFile(Input& in, Output& out, const std::string& fileName) {
-    const check::Outcome outcome = check::run(in, out, fileName);
+int checkFile(Input& in, Output& out, const std::string& fileName, std::size_t maxErrors) {
+    const check::Outcome outcome = check::run(in, out, fileName, maxErrors);
     if (outcome == check::Outcome::outputFailed) {
         return endWithOutputError(out);
     }
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         return command.file == nullptr ? std::string("-") : os::argumentText(command.file);
     };
     if (command.action == Command::check) {
-        return checkFile(in, out, fileName());
+        return checkFile(in, out, fileName(), command.maxErrors);
     }
     if (command.form != Form::text) {
         return writeForm(in, out, command.form, fileName());

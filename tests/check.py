@@ -141,6 +141,36 @@ SLIPS = {
                                          (POPULATION, 1, "viga", "puudu on pindala rida ja l\u00f5pum\u00e4rgendi rida")),
     "a Ctrl-Z before a country": (lambda lines: lines.__setitem__(NAME - 2, b"\x1a" + lines[NAME - 2]),
                                   (NAME - 1, 1, "viga", "(Ctrl+Z)")),
+    # What an XML tool writes that the report reads otherwise: a reference
+    # printed as written (at the '&'), markup inside a value, where the
+    # value's reading stops, and an attribute whose value holds '>', after
+    # which the report's value begins.
+    "a name with an entity reference": (value(NAME - 1, b"Iirimaa", b"Iiri &amp; maa"),
+                                        (NAME, 11 + 5, "hoiatus", "viite „&amp;“ nii, nagu see on kirjutatud, mitte märgina „&“")),
+    "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
+                                          (NAME, 11 + 4, "hoiatus", "mitte märgina „ü“")),
+    "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
+                     (NAME, 11, "viga", "CDATA-lõik; aruanne loeb väärtuseks „“")),
+    "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
+                                      (POPULATION, VALUE + 1, "viga", "kommentaar; aruanne loeb väärtuseks „5“")),
+    "an attribute holding >": (setting(NAME - 1, b'    <nimi title="a>b">Iirimaa</nimi>'),
+                               (NAME, 19, "viga", 'atribuudis on märk >; aruanne loeb väärtuseks „b">Iirimaa“')),
+    # atoi stops at the space: 5 million, 300 after the comma is read as 3.
+    "a population's digits grouped": (value(POPULATION - 1, b"5,3", b"5 300,0"),
+                                      (POPULATION, VALUE, "viga", "rühmitatud tühikuga; aruanne loeb väärtuseks 5000 "
+                                                                   "(tuhandetes), mitte 5300000")),
+    "an area's digits grouped by a no-break space": (value(AREA - 1, b"70", b"70\xc2\xa0273"),
+                                                     (AREA, AREA_VALUE, "viga", "aruanne loeb väärtuseks 70, mitte 70273")),
+    "the population and the area swapped": (lambda lines: lines.__setitem__(slice(POPULATION - 1, AREA),
+                                                                           [lines[AREA - 1], lines[POPULATION - 1]]),
+                                            (POPULATION, 5, "viga", "rahvaarvu rida ja pindala rida on ilmselt vahetuses")),
+    "an XML declaration before the list": (inserting(0, b'<?xml version="1.0" encoding="UTF-8"?>'),
+                                           (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 1 „<?xml")),
+    "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
+    # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
+    "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
+                                            (POPULATION, VALUE, "hoiatus", "koma ees pole numbrit; aruanne loeb väärtuseks 500")),
+    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nime märgend on tühi")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
         (CLOSE + 1, 3, "viga", "aruanne ei loe seda riiki ega j\u00e4rgmisi: loetelu l\u00f5peb aruande jaoks real %d" % CLOSE)),
@@ -317,6 +347,121 @@ def files_and_statuses(host):
         if problems:
             failures.append("read error: " + problems)
     return "\n".join(failures)
+
+
+def country_list(count, country):
+    return b"<riigid>\n" + b"".join(country(i) for i in range(count)) + b"</riigid>\n"
+
+
+def area_first(i):
+    return b"  <riik>\n    <nimi>R%d</nimi>\n    <pindala>%d</pindala>\n    <rahvaarv>1,%d</rahvaarv>\n  </riik>\n" % (
+        i, 10 + i, i % 10)
+
+
+@case
+def no_flood(host):
+    """After 50 errors the check lists no more lines and says how many it
+    left out, --max-errors=N changes the limit (0: none), and the sum counts
+    every fault: 300 countries, each with its area before its population,
+    the documented tags meaning what they say."""
+    data = country_list(300, area_first)
+    problems = []
+    for args, listed in [(["--check"], 50), (["--check", "--max-errors=0"], 300), (["-c", "--max-errors", "3"], 3)]:
+        status, lines, _ = run_check(host, data, args)
+        errors = [l for l in lines if ": viga: " in l]
+        want_tail = ([] if listed == 300 else ["%s: %d teadet jäi näitamata pärast %d. viga; kõik teated näitab "
+                                               "võti „--max-errors=0“" % (FIXED, 300 - listed, listed)]) + \
+            [summary(300, 300, 0, 0)]
+        if status != 1 or len(errors) != listed or lines[-len(want_tail):] != want_tail or \
+                len(lines) != listed + len(want_tail):
+            problems.append("%r: status %d, %d errors listed, last lines %r" % (args, status, len(errors), lines[-2:]))
+        if not all("on ilmselt vahetuses" in l for l in errors):
+            problems.append("%r: an error of another kind: %r" % (args, [l for l in errors if "vahetuses" not in l][:1]))
+    status, lines, stderr = run_check(host, data, ["--check", "--max-errors=x"])
+    if status != 2 or any(lines) or "võtme --max-errors väärtus „x“ pole täisarv" not in stderr.decode():
+        problems.append("--max-errors=x: status %d, %r" % (status, stderr))
+    return "\n".join(problems)
+
+
+@case
+def one_slip_one_fault(host):
+    """A slip in the first country is one slip: with the first opening line
+    of 10 000 countries missing, the check says a few lines, naming line 2,
+    and checks the rest."""
+    data = country_list(10000, lambda i: record(b"Riik %d" % i, b"1,%d" % (i % 10), b"%d" % (5 + i % 50)))
+    data = data.replace(b"  <riik>\n", b"", 1)
+    status, lines, _ = run_check(host, data)
+    found = diagnostics(lines)
+    if status != 1 or not found or found[0][:3] != (2, 5, "viga") or len(lines) > 4 or \
+            not lines[-1].startswith(FIXED + ": 9999 riiki (aruandes 10000), 1 viga"):
+        return "status %d:\n%s" % (status, "\n".join(lines[:6]))
+    return ""
+
+
+@case
+def report_count_in_the_sum(host):
+    """The sum says how many countries the report reads where that is
+    another number than the file holds: the whole list on one line (none,
+    as the report reads it, said at line 1), lines ended by CR alone, a
+    blank line between countries."""
+    import model
+    problems = []
+    one_line = sample().replace(b"\n", b"")
+    cr_only = sample().replace(b"\n", b"\r")
+    blank = slipped(inserting(NAME - 2, b""))
+    for what, data, words in [("one line", one_line, "sellest failist loeb aruanne 0 riiki"),
+                              ("CR alone", cr_only, "read lõpevad märgiga CR"),
+                              ("a blank line", blank, "tühi rida on ilmselt üleliigne")]:
+        status, lines, _ = run_check(host, data)
+        read = len(model.values(data)[0])
+        faults = [l for l in lines if ": viga: " in l]
+        held = 0 if what != "a blank line" else 45
+        counted = "%d riiki" % held + ("" if read == held else " (aruandes %d)" % read)
+        if status != 1 or not faults or words not in faults[0] or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
+            problems.append("%s: status %d, %r ... %r" % (what, status, faults[:1], lines[-1:]))
+    return "\n".join(problems)
+
+
+@case
+def read_as_meant(host):
+    """What the report reads as meant is no error: a space after the comma
+    (atoi skips it), an empty element for the area (a warning), a name with
+    a bare '&'."""
+    problems = []
+    for what, change in [("84, 7", value(POPULATION - 1, b"5,3", b"5, 3")),
+                         ("<pindala/>", setting(AREA - 1, b"    <pindala/>")),
+                         ("a bare &", value(NAME - 1, b"Iirimaa", b"Iiri & maa"))]:
+        status, lines, _ = run_check(host, slipped(change))
+        if status != 0 or any(": viga: " in l for l in lines):
+            problems.append("%s: status %d, %r" % (what, status, [l for l in lines if "märkus" not in l]))
+    return "\n".join(problems)
+
+
+@case
+def terminal_safety(host):
+    """Every text from outside is shown as a value is: an option and a
+    surplus file in a usage error with their control characters escaped,
+    characters that reorder or hide text (U+202E, U+200B) as \\uNNNN in a
+    quoted value, and a file name's backslash doubled where it would read
+    as an escape."""
+    usage = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\nLisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n"
+    problems = []
+    for args, stderr in [(["--bogus\x1b]0;x\x07"], "tihedus: tundmatu võti: --bogus\\x1b]0;x\\x07\n"),
+                         (["a.xml", "c\x1b]0;title\x07.xml"], "tihedus: üleliigne fail: c\\x1b]0;title\\x07.xml\n"),
+                         (["-c", "a.xml", "\u202eb.xml"], "tihedus: üleliigne fail: \\u202eb.xml\n")]:
+        status, lines, err = run_check(host, sample(), args)
+        if status != 2 or any(lines) or err != host.text((stderr + usage).encode()):
+            problems.append("%r: status %d, stderr %r" % (args, status, err))
+    status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", "5,3 \u202e\u200b".encode())))
+    if not any("„\\u202e\\u200b“" in l for l in lines):
+        problems.append("a value with U+202E and U+200B: %r" % [l for l in lines if "rahvaarv" in l])
+    if not host.windows:
+        with blackbox.laid_out(host, slipped(value(POPULATION - 1, b"5,3", b"8.5"))) as (scratch, workdir, env):
+            os.rename(os.path.join(scratch, "EuroopaRiigid.xml"), os.path.join(workdir, "a\\x1b.xml"))
+            result = blackbox.run_there(host, workdir, env, ["-c", "a\\x1b.xml"], timeout=60)
+        if not result.stdout.startswith(b"a\\\\x1b.xml:"):
+            problems.append("a file named a\\x1b.xml: %r" % result.stdout[:80])
+    return "\n".join(problems)
 
 
 @case

@@ -1,0 +1,95 @@
+// What the check says of a data file: a diagnostic (level, place, message)
+// and the reporter that writes each as FILE:LINE:COLUMN: LEVEL: MESSAGE,
+// counts them, stops listing them past a limit of errors, and sums up.
+#ifndef TIHEDUS_DIAGNOSTIC_H
+#define TIHEDUS_DIAGNOSTIC_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "output.h"
+#include "shown.h"
+
+namespace check {
+
+// viga, hoiatus, märkus: as GCC's Estonian messages name them.
+enum class Level { error, warning, note };
+
+struct Diagnostic {
+    Level level;
+    std::size_t line;    // from 1
+    std::size_t column;  // from 1, in bytes
+    std::string message;
+};
+
+class Reporter {
+public:
+    // `fileName` as every line names the file; after `maxErrors` errors (0:
+    // no limit) no more lines are listed, and the sum still counts them.
+    Reporter(Output& out, std::string_view fileName, std::size_t maxErrors)
+        : out_(out), fileName_(shown::name(fileName)), maxErrors_(maxErrors) {}
+
+    void say(const Diagnostic& d) {
+        ++count(d.level);
+        if (maxErrors_ != 0 && shownErrors_ == maxErrors_) {
+            ++leftOut_;
+            return;
+        }
+        if (d.level == Level::error) {
+            ++shownErrors_;
+        }
+        static constexpr const char* words[] = {"viga", "hoiatus", "märkus"};
+        write(fileName_ + ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": " +
+              words[static_cast<int>(d.level)] + ": " + d.message + '\n');
+    }
+    void say(Level level, std::size_t line, std::size_t column, std::string message) {
+        say(Diagnostic{level, line, column, std::move(message)});
+    }
+
+    std::size_t errors() const { return errors_; }
+
+    // The sum: how many countries the file holds by its layout, and how many
+    // the report reads where that is another number; what was left out, and
+    // how many of each level there were.
+    void sum(std::size_t countries, std::size_t reportCountries) {
+        const auto counted = [](std::size_t n, const char* one, const char* many) {
+            return std::to_string(n) + ' ' + (n == 1 ? one : many);
+        };
+        if (leftOut_ != 0) {
+            write(fileName_ + ": " + counted(leftOut_, "teade", "teadet") +
+                  " jäi näitamata pärast " + std::to_string(maxErrors_) +
+                  ". viga; kõik teated näitab võti „--max-errors=0“\n");
+        }
+        std::string line = fileName_ + ": " + counted(countries, "riik", "riiki");
+        if (reportCountries != countries) {
+            line += " (aruandes " + std::to_string(reportCountries) + ")";
+        }
+        write(line + ", " + counted(errors_, "viga", "viga") + ", " +
+              counted(warnings_, "hoiatus", "hoiatust") + ", " +
+              counted(notes_, "märkus", "märkust") + '\n');
+    }
+
+    bool outputOk() const { return !outputFailed_; }
+
+private:
+    std::size_t& count(Level level) {
+        return level == Level::error ? errors_ : level == Level::warning ? warnings_ : notes_;
+    }
+    void write(const std::string& text) {
+        if (!out_.write(text)) {
+            outputFailed_ = true;
+        }
+    }
+
+    Output& out_;
+    std::string fileName_;
+    std::size_t maxErrors_;
+    std::size_t errors_ = 0, warnings_ = 0, notes_ = 0;
+    std::size_t shownErrors_ = 0, leftOut_ = 0;
+    bool outputFailed_ = false;
+};
+
+}  // namespace check
+
+#endif

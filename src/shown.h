@@ -1,0 +1,104 @@
+// Text from outside (a value from the data file, a file name, an option) as a
+// terminal can show it without being driven or misled by it.
+#ifndef TIHEDUS_SHOWN_H
+#define TIHEDUS_SHOWN_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "utf8.h"
+
+namespace shown {
+
+// How much of a value a message quotes, in characters; the rest is cut.
+constexpr std::size_t quotedMost = 40;
+
+// Whether a character reorders or hides the text around it: the zero-width
+// ones, the bidirectional marks, embeddings, overrides and isolates, and the
+// byte-order mark. Shown, they could make a line read otherwise than it is.
+constexpr bool reordersOrHides(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// A backslash is doubled in a value, so that no escape can be forged; in a
+// name (a file's, an option's) only where the next character would make it
+// read as one of the escapes written here, so that a Windows path keeps its
+// backslashes as they are.
+enum class Backslashes { doubled, whereAmbiguous };
+
+// `text` with control characters (C0, DEL and the C1 ones, which a terminal
+// may take for commands) and bytes that are not UTF-8 as \xNN (\t, \r, \n for
+// those three), and the characters that reorder or hide text as \uNNNN;
+// past `most` characters cut with an ellipsis.
+inline void append(std::string& out, std::string_view text, std::size_t most = quotedMost,
+                   Backslashes backslashes = Backslashes::doubled) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    for (std::size_t count = 0; p < end; ++count) {
+        if (count == most) {
+            out += "…";
+            return;
+        }
+        const utf8::Sequence sequence = utf8::next(p, end);
+        const std::size_t n = sequence.length;
+        const bool c1 = n == 2 && p[0] == 0xC2 && p[1] < 0xA0;
+        if (!sequence.wellFormed || c1 || *p < 0x20 || *p == 0x7F) {
+            for (std::size_t i = 0; i < (c1 ? 2 : 1); ++i, ++p) {
+                const unsigned char b = *p;
+                if (b == '\t') {
+                    out += "\\t";
+                } else if (b == '\r') {
+                    out += "\\r";
+                } else if (b == '\n') {
+                    out += "\\n";
+                } else {
+                    out += "\\x";
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                }
+            }
+            continue;
+        }
+        const char32_t c = utf8::codePoint(p, n);
+        if (reordersOrHides(c)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += hex[(c >> shift) & 0xF];
+            }
+            p += n;
+            continue;
+        }
+        if (*p == '\\') {
+            const char next = p + 1 < end ? static_cast<char>(p[1]) : '\0';
+            const bool ambiguous = next == 'x' || next == 'u' || next == 't' || next == 'r' ||
+                                   next == 'n' || next == '\\';
+            if (backslashes == Backslashes::doubled || ambiguous) {
+                out += '\\';
+            }
+        }
+        out.append(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
+}
+
+// „text“, shown safely and cut, as a message quotes a value.
+inline std::string quoted(std::string_view text) {
+    std::string out = "„";
+    append(out, text);
+    out += "“";
+    return out;
+}
+
+// A name given to the program (a file, an option), shown safely and whole.
+inline std::string name(std::string_view text) {
+    std::string out;
+    append(out, text, std::string::npos, Backslashes::whereAmbiguous);
+    return out;
+}
+
+}  // namespace shown
+
+#endif

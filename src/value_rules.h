@@ -1,0 +1,396 @@
+// The check's rules for a country's values: each a pure function of a value's
+// text (or its line's) and the report's reading of it, giving at most one
+// fault, so that each can be tried alone (tests/value_rules_test.cpp). The
+// words follow doc/glossary-et.md; every reading they state is the report's
+// own, worked out by country_lines.h.
+#ifndef TIHEDUS_VALUE_RULES_H
+#define TIHEDUS_VALUE_RULES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diagnostic.h"
+#include "shown.h"
+
+namespace check {
+
+// What a rule finds: its level, where it stands (in bytes from the start of
+// the value, or of the line for the line's rules) and what it says.
+struct Fault {
+    Level level;
+    std::size_t at;
+    std::string message;
+};
+using Found = std::optional<Fault>;
+
+// The C locale's white space, as the report's number reading skips it.
+inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Where text that is no white space begins in `v` from `i` on; v.size() for none.
+inline std::size_t textAfter(std::string_view v, std::size_t i) {
+    while (i < v.size() && isSpace(v[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// A number as the value's text has it: its sign, the run of digits, and
+// where each begins and ends in the value.
+struct Number {
+    std::size_t start;   // after leading white space: the sign or the first digit
+    std::size_t digits;  // where the digits begin
+    std::size_t end;     // just past the last digit
+    bool minus;
+    bool fits;  // the digits' value fits in 32 bits, signed
+};
+
+inline Number numberAt(std::string_view v, std::size_t from = 0) {
+    Number n{};
+    std::size_t i = textAfter(v, from);
+    n.start = i;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) {
+        n.minus = v[i] == '-';
+        ++i;
+    }
+    n.digits = i;
+    std::uint64_t value = 0;
+    for (; i < v.size() && isDigit(v[i]); ++i) {
+        value = value > (std::uint64_t{1} << 32) ? value
+                                                 : value * 10 + static_cast<unsigned>(v[i] - '0');
+    }
+    n.end = i;
+    n.fits = value <= (n.minus ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
+    return n;
+}
+
+// A number in thousands, as a message gives the report's reading of a population.
+inline std::string thousands(std::int64_t value) {
+    return value == 0 ? "0" : std::to_string(value) + " (tuhandetes)";
+}
+
+// Where digits are grouped by thousands after the number that ends at `end`:
+// the length of the separator (a space, a no-break space or a narrow one)
+// before three digits, 0 where there is none.
+inline std::size_t groupSeparator(std::string_view v, std::size_t end) {
+    std::size_t n = 0;
+    if (end < v.size() && v[end] == ' ') {
+        n = 1;
+    } else if (v.substr(end, 2) == "\xC2\xA0") {  // data: U+00A0 in UTF-8
+        n = 2;
+    } else if (v.substr(end, 3) == "\xE2\x80\xAF") {  // data: U+202F in UTF-8
+        n = 3;
+    }
+    if (n == 0 || end + n + 3 > v.size()) {
+        return 0;
+    }
+    for (std::size_t i = end + n; i < end + n + 3; ++i) {
+        if (!isDigit(v[i])) {
+            return 0;
+        }
+    }
+    return end + n + 3 == v.size() || !isDigit(v[end + n + 3]) ? n : 0;
+}
+
+// The whole number a run of digits grouped by thousands means: the digits
+// from `start`, past each group separator; and where the grouping ends.
+inline std::int64_t groupedValue(std::string_view v, std::size_t start, std::size_t& end) {
+    std::int64_t value = 0;
+    std::size_t i = start;
+    for (;;) {
+        while (i < v.size() && isDigit(v[i]) && value < (std::int64_t{1} << 40)) {
+            value = value * 10 + (v[i] - '0');
+            ++i;
+        }
+        const std::size_t separator = groupSeparator(v, i);
+        if (separator == 0) {
+            break;
+        }
+        i += separator;
+    }
+    end = i;
+    return value;
+}
+
+// The population's value `v`, which the report reads as `read` thousands.
+inline Found populationFault(std::string_view v, std::int64_t read, bool selfClosing = false) {
+    // The message's parts, made only for a fault: most values have none.
+    const auto reading = [read] { return "aruanne loeb väärtuseks " + thousands(read); };
+    const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
+    const Number x = numberAt(v);
+    if (x.start == v.size()) {
+        if (selfClosing) {
+            return Fault{Level::warning, 0, "rahvaarvu märgend on tühi; " + reading()};
+        }
+        return Fault{Level::error, 0, "rahvaarv puudub (väärtus on tühi); " + reading()};
+    }
+    if (x.end == x.digits) {
+        if (x.start < v.size() && v[x.start] == ',' && x.start + 1 < v.size() &&
+            isDigit(v[x.start + 1])) {
+            return Fault{Level::warning, 0, shown() + ": koma ees pole numbrit; " + reading()};
+        }
+        return Fault{Level::error, 0, shown() + " pole arv; " + reading()};
+    }
+    if (!x.fits) {
+        return Fault{Level::error, 0,
+                     shown() + ": arv " + shown::quoted(v.substr(x.start, x.end - x.start)) +
+                         " ei mahu 32 bitti; " + reading()};
+    }
+    if (groupSeparator(v, x.end) != 0) {
+        std::size_t end;
+        const std::int64_t millions = groupedValue(v, x.digits, end);
+        std::int64_t meant = millions * 1000;
+        if (end < v.size() && v[end] == ',') {
+            const Number y = numberAt(v, end + 1);
+            if (y.end > y.digits && y.end - y.digits == 1) {
+                meant += 100 * (v[y.digits] - '0');
+            }
+        }
+        return Fault{Level::error, 0,
+                     shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
+                         std::to_string((x.minus ? -1 : 1) * meant)};
+    }
+    const bool comma = x.end < v.size() && v[x.end] == ',';
+    std::size_t end = x.end;
+    if (comma) {
+        // The report reads the figure after the comma as atoi does, past white space.
+        const std::size_t d0 = textAfter(v, x.end + 1);
+        std::size_t d = d0;
+        while (d < v.size() && isDigit(v[d])) {
+            ++d;
+        }
+        const std::size_t decimals = d - d0;
+        if (decimals == 0) {
+            return Fault{Level::error, 0, shown() + ": koma järel pole numbrit; " + reading()};
+        }
+        if (decimals > 1) {
+            std::string meant;
+            if (decimals <= 3) {
+                std::int64_t whole = 0, fraction = 0;
+                for (std::size_t i = x.digits; i < x.end; ++i) {
+                    whole = whole * 10 + (v[i] - '0');
+                }
+                for (std::size_t i = d0; i < d; ++i) {
+                    fraction = fraction * 10 + (v[i] - '0');
+                }
+                fraction *= decimals == 2 ? 10 : 1;
+                meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
+            }
+            return Fault{Level::error, 0,
+                         shown() + ": koma järel peab olema täpselt üks number; " + reading() + meant};
+        }
+        end = d;
+    } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
+        return Fault{Level::error, 0,
+                     shown() + ": kümnendkohad eraldab koma, mitte punkt; " + reading()};
+    }
+    if (x.minus) {
+        return Fault{
+            Level::error, 0,
+            shown() + " on negatiivne; " + reading() +
+                (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : "")};
+    }
+    if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
+        // A comma further on still counts: the report reads the figure after
+        // it, and leaves out only what comes between.
+        const std::size_t later = comma ? std::string_view::npos : v.find(',', rest);
+        const std::string_view unread =
+            v.substr(rest, later == std::string_view::npos ? later : later - rest);
+        return Fault{Level::warning, rest,
+                     shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
+                         shown::quoted(unread)};
+    }
+    if (!comma) {
+        return Fault{
+            Level::warning, 0,
+            shown() + " on komata; aruanne loeb selle täisarvuks miljonites, " + thousands(read)};
+    }
+    return std::nullopt;
+}
+
+// The area's value `v`, which the report reads as `read`.
+inline Found areaFault(std::string_view v, std::int32_t read, bool selfClosing = false) {
+    const auto reading = [read] { return "aruanne loeb väärtuseks " + std::to_string(read); };
+    const auto shown = [v] { return "pindala " + shown::quoted(v); };
+    const Number n = numberAt(v);
+    if (n.start == v.size()) {
+        if (selfClosing) {
+            return Fault{Level::warning, 0, "pindala märgend on tühi; " + reading()};
+        }
+        return Fault{Level::error, 0, "pindala puudub (väärtus on tühi); " + reading()};
+    }
+    if (n.end == n.digits) {
+        return Fault{Level::error, 0, shown() + " pole arv; " + reading()};
+    }
+    if (!n.fits) {
+        return Fault{Level::error, 0, shown() + " ei mahu 32 bitti; " + reading()};
+    }
+    if (groupSeparator(v, n.end) != 0) {
+        std::size_t end;
+        const std::int64_t meant = groupedValue(v, n.digits, end);
+        return Fault{Level::error, 0,
+                     shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
+                         std::to_string((n.minus ? -1 : 1) * meant)};
+    }
+    if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') && isDigit(v[n.end + 1])) {
+        return Fault{Level::error, 0, shown() + " pole täisarv; " + reading()};
+    }
+    if (n.minus && read != 0) {
+        return Fault{Level::error, 0, shown() + " on negatiivne; " + reading()};
+    }
+    if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
+        return Fault{Level::warning, rest,
+                     shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
+                         shown::quoted(v.substr(rest))};
+    }
+    return std::nullopt;
+}
+
+// An area of 0 that is written so, whose density the report divides by 0:
+// what it prints for the country `nimi`, of population `rahvaarv`.
+inline Found zeroAreaNote(std::int32_t pindala, std::int64_t rahvaarv, std::string_view nimi) {
+    if (pindala != 0) {
+        return std::nullopt;
+    }
+    const std::string density = rahvaarv > 0 ? "inf" : rahvaarv < 0 ? "-inf" : "nan";
+    const std::string deviation = rahvaarv == 0 ? "nan" : "inf";
+    const std::string country = "pindala on 0: riigi " + shown::quoted(nimi) + " tihedus";
+    return Fault{Level::note, 0,
+                 density == deviation
+                     ? country + " ja kõrvalekalle on aruandes " + density
+                     : country + " on aruandes " + density + " ja kõrvalekalle " + deviation};
+}
+
+// What a character or entity reference (&amp;, &#252;, &#xFC;) stands for,
+// as UTF-8; empty for one that is not a reference. `ref` runs from '&' to ';'.
+inline std::string referenced(std::string_view ref) {
+    static constexpr struct {
+        const char* name;
+        const char* text;
+    } entities[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
+                    {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
+    const std::string_view body = ref.substr(1, ref.size() - 2);
+    for (const auto& entity : entities) {
+        if (body == entity.name) {
+            return entity.text;
+        }
+    }
+    if (body.size() < 2 || body[0] != '#') {
+        return {};
+    }
+    const bool hex = body[1] == 'x' || body[1] == 'X';
+    std::uint32_t point = 0;
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 7) {
+        return {};
+    }
+    for (const char c : digits) {
+        const int d = isDigit(c)                    ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
+        if (d < 0) {
+            return {};
+        }
+        point = point * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    }
+    if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return {};
+    }
+    std::string out;
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
+// The name `v`: a character or entity reference in it is printed by the
+// report as it is written, where an XML reader would read the character.
+inline Found nameFault(std::string_view v) {
+    for (std::size_t amp = v.find('&'); amp != std::string_view::npos; amp = v.find('&', amp + 1)) {
+        const std::size_t semicolon = v.find(';', amp);
+        if (semicolon == std::string_view::npos || semicolon - amp > 10) {
+            continue;
+        }
+        const std::string_view ref = v.substr(amp, semicolon - amp + 1);
+        const std::string meant = referenced(ref);
+        if (!meant.empty()) {
+            return Fault{Level::warning, amp,
+                         "nimi " + shown::quoted(v) + ": aruanne kirjutab viite " +
+                             shown::quoted(ref) + " nii, nagu see on kirjutatud, mitte märgina " +
+                             shown::quoted(meant)};
+        }
+    }
+    return std::nullopt;
+}
+
+// A value line `line` whose value the report reads as `value`, `what` naming
+// the line („nime real“): markup inside the value, which the report does not
+// read as XML does (a CDATA section, a comment, a processing instruction), an
+// attribute whose value holds '>', no tags at all, or no closing tag. `at`
+// counts from the line's start.
+inline Found valueLineFault(std::string_view line, std::string_view value, const char* what) {
+    const std::size_t gt = line.find('>');
+    if (gt == std::string_view::npos) {
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+            ++first;
+        }
+        return Fault{Level::error, first == line.size() ? 0 : first,
+                     std::string(what) + " pole märgendeid; aruanne loeb väärtuseks kogu rea " +
+                         shown::quoted(value)};
+    }
+    // An opening tag whose attribute's quotes are still open at the first '>'.
+    const std::string_view tag = line.substr(0, gt);
+    std::size_t quotes = 0, apostrophes = 0;
+    for (const char c : tag) {
+        quotes += c == '"';
+        apostrophes += c == '\'';
+    }
+    if (quotes % 2 != 0 || apostrophes % 2 != 0) {
+        return Fault{Level::error, gt,
+                     std::string(what) +
+                         ": märgendi atribuudis on märk >; aruanne loeb väärtuseks " +
+                         shown::quoted(value)};
+    }
+    const std::size_t valueEnd =
+        static_cast<std::size_t>(value.data() - line.data()) + value.size();
+    const std::string_view rest = line.substr(valueEnd);
+    static constexpr struct {
+        const char* start;
+        const char* name;
+    } markup[] = {
+        {"<![CDATA[", "CDATA-lõik"}, {"<!--", "kommentaar"}, {"<?", "töötlemiskorraldus"}};
+    for (const auto& m : markup) {
+        if (rest.substr(0, std::string_view(m.start).size()) == m.start) {
+            return Fault{Level::error, valueEnd,
+                         std::string(what) + " on väärtuses " + m.name +
+                             "; aruanne loeb väärtuseks " + shown::quoted(value) +
+                             " ega loe XML-i"};
+        }
+    }
+    if (rest.empty() && !(tag.size() >= 1 && tag.back() == '/')) {
+        return Fault{Level::warning, line.size(),
+                     std::string(what) + " puudub lõpumärgend; aruanne loeb väärtuse rea lõpuni"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace check
+
+#endif

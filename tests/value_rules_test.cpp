@@ -1,0 +1,192 @@
+// The check's value rules alone, each a pure function: a table of values (or
+// value lines), the report's reading of each as its rules give it, and what
+// the rule must find (nothing, or a fault of a level whose message holds the
+// words given, at the place given).
+//
+// Prints each case that comes out otherwise and exits 1, or exits 0.
+
+#include "../src/value_rules.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using check::Found;
+using check::Level;
+
+// What a case expects: no fault (words null), or one.
+struct Expected {
+    const char* words;
+    Level level;
+    std::size_t at;
+};
+
+int failures = 0;
+
+void expect(const char* rule, std::string_view input, const Found& found, const Expected& want) {
+    const bool ok = want.words == nullptr
+                        ? !found
+                        : found && found->level == want.level && found->at == want.at &&
+                              found->message.find(want.words) != std::string::npos;
+    if (!ok) {
+        ++failures;
+        std::printf("%s(\"%.*s\"): ", rule, static_cast<int>(input.size()), input.data());
+        if (found) {
+            std::printf("level %d at %zu: %s\n", static_cast<int>(found->level), found->at,
+                        found->message.c_str());
+        } else {
+            std::printf("nothing found\n");
+        }
+    }
+}
+
+constexpr Level viga = Level::error, hoiatus = Level::warning, markus = Level::note;
+
+}  // namespace
+
+int main() {
+    // Populations, with what the report reads: x,y is 1000x + 100y, x and y
+    // as atoi reads them; a comma further on still counts.
+    struct Population {
+        const char* value;
+        std::int64_t read;
+        bool selfClosing;
+        Expected want;
+    };
+    const Population populations[] = {
+        {"84,7", 84700, false, {nullptr, viga, 0}},
+        {"84, 7", 84700, false, {nullptr, viga, 0}},  // atoi skips the space: as meant
+        {",5",
+         500,
+         false,
+         {"koma ees pole numbrit; aruanne loeb väärtuseks 500 (tuhandetes)", hoiatus, 0}},
+        {"8.5",
+         8000,
+         false,
+         {"kümnendkohad eraldab koma, mitte punkt; aruanne loeb väärtuseks 8000", viga, 0}},
+        {"1,25",
+         3500,
+         false,
+         {"täpselt üks number; aruanne loeb väärtuseks 3500 (tuhandetes), mitte 1250", viga, 0}},
+        {"1 412,0",
+         1000,
+         false,
+         {"rühmitatud tühikuga; aruanne loeb väärtuseks 1000 (tuhandetes), mitte 1412000", viga,
+          0}},
+        {"1\xC2\xA0"
+         "412,5",
+         1500,
+         false,
+         {"mitte 1412500", viga, 0}},
+        {"1\xE2\x80\xAF"
+         "412",
+         1000,
+         false,
+         {"mitte 1412000", viga, 0}},
+        {"12",
+         12000,
+         false,
+         {"on komata; aruanne loeb selle täisarvuks miljonites, 12000", hoiatus, 0}},
+        {"5,3 mln", 5300, false, {"ega arvesta arvule järgnevat teksti „mln“", hoiatus, 4}},
+        // The report reads ",5" after the text, so only the text is left unread.
+        {"5 mln,5", 5500, false, {"ega arvesta arvule järgnevat teksti „mln“", hoiatus, 2}},
+        {"-5,3",
+         -4700,
+         false,
+         {"on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest", viga, 0}},
+        {"", 0, false, {"rahvaarv puudub", viga, 0}},
+        {"", 0, true, {"rahvaarvu märgend on tühi; aruanne loeb väärtuseks 0", hoiatus, 0}},
+        {"abc", 0, false, {"pole arv; aruanne loeb väärtuseks 0", viga, 0}},
+        {"99999999999,3",
+         2147483647300,
+         false,
+         {"ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647300", viga, 0}},
+        {"1,", 1000, false, {"koma järel pole numbrit", viga, 0}},
+    };
+    for (const Population& p : populations) {
+        expect("populationFault", p.value, check::populationFault(p.value, p.read, p.selfClosing),
+               p.want);
+    }
+
+    struct Area {
+        const char* value;
+        std::int32_t read;
+        bool selfClosing;
+        Expected want;
+    };
+    const Area areas[] = {
+        {"358", 358, false, {nullptr, viga, 0}},
+        {"17 098",
+         17,
+         false,
+         {"rühmitatud tühikuga; aruanne loeb väärtuseks 17, mitte 17098", viga, 0}},
+        {"1 000 000", 1, false, {"mitte 1000000", viga, 0}},
+        {"4,5", 4, false, {"pole täisarv; aruanne loeb väärtuseks 4", viga, 0}},
+        {"-70", -70, false, {"on negatiivne; aruanne loeb väärtuseks -70", viga, 0}},
+        {"-0", 0, false, {nullptr, viga, 0}},
+        {"70 km²", 70, false, {"ega arvesta arvule järgnevat teksti „km²“", hoiatus, 3}},
+        {"", 0, true, {"pindala märgend on tühi; aruanne loeb väärtuseks 0", hoiatus, 0}},
+        {"", 0, false, {"pindala puudub", viga, 0}},
+        {"99999999999", 2147483647, false, {"ei mahu 32 bitti", viga, 0}},
+    };
+    for (const Area& a : areas) {
+        expect("areaFault", a.value, check::areaFault(a.value, a.read, a.selfClosing), a.want);
+    }
+
+    // Names: a reference the report prints as written.
+    struct Name {
+        const char* value;
+        Expected want;
+    };
+    const Name names[] = {
+        {"Bosnia &amp; Hertsegoviina",
+         {"viite „&amp;“ nii, nagu see on kirjutatud, mitte märgina „&“", hoiatus, 7}},
+        {"K&#252;pros", {"mitte märgina „ü“", hoiatus, 1}},
+        {"K&#xFC;pros", {"mitte märgina „ü“", hoiatus, 1}},
+        {"A & B", {nullptr, viga, 0}},
+        {"AT&T; Eesti", {nullptr, viga, 0}},
+        {"&#0;", {nullptr, viga, 0}},
+    };
+    for (const Name& n : names) {
+        expect("nameFault", n.value, check::nameFault(n.value), n.want);
+    }
+
+    // Value lines: the value is what the report's parse() gives, after the
+    // first '>' up to the next '<'.
+    struct ValueLine {
+        const char* line;
+        Expected want;
+    };
+    const ValueLine lines[] = {
+        {"    <nimi>Eesti</nimi>", {nullptr, viga, 0}},
+        {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>",
+         {"on väärtuses CDATA-lõik; aruanne loeb väärtuseks „“", viga, 10}},
+        {"    <rahvaarv>1<!--x-->11</rahvaarv>",
+         {"on väärtuses kommentaar; aruanne loeb väärtuseks „1“", viga, 15}},
+        {"    <nimi><?pi x?>Eesti</nimi>", {"töötlemiskorraldus", viga, 10}},
+        {"    <nimi title=\"a>b\">Eesti</nimi>",
+         {"atribuudis on märk >; aruanne loeb väärtuseks „b\">Eesti“", viga, 18}},
+        {"    <nimi>Eesti", {"puudub lõpumärgend", hoiatus, 15}},
+        {"    Eesti", {"pole märgendeid; aruanne loeb väärtuseks kogu rea „    Eesti“", viga, 4}},
+        {"    <nimi/>", {nullptr, viga, 0}},
+    };
+    for (const ValueLine& l : lines) {
+        const std::string_view line = l.line;
+        const std::size_t gt = line.find('>');
+        const std::string_view after = gt == std::string_view::npos ? line : line.substr(gt + 1);
+        const std::string_view value = after.substr(0, after.find('<'));
+        expect("valueLineFault", line, check::valueLineFault(line, value, "nime real"), l.want);
+    }
+
+    // An area of 0: what the report prints, inf or nan alike when both are.
+    expect("zeroAreaNote", "0, 100", check::zeroAreaNote(0, 100, "Andorra"),
+           {"riigi „Andorra“ tihedus ja kõrvalekalle on aruandes inf", markus, 0});
+    expect("zeroAreaNote", "0, 0", check::zeroAreaNote(0, 0, "X"),
+           {"kõrvalekalle on aruandes nan", markus, 0});
+    expect("zeroAreaNote", "0, -1000", check::zeroAreaNote(0, -1000, "X"),
+           {"tihedus on aruandes -inf ja kõrvalekalle inf", markus, 0});
+    expect("zeroAreaNote", "5, 100", check::zeroAreaNote(5, 100, "X"), {nullptr, viga, 0});
+    return failures == 0 ? 0 : 1;
+}
