@@ -43,15 +43,6 @@ std::string_view tagOf(std::string_view line) {
     return tag;
 }
 
-// Whether a line is a tag alone that an XML writer closes on itself: <nimi/>.
-bool selfClosing(std::string_view line) {
-    while (!line.empty() && isSpace(line.back())) {
-        line.remove_suffix(1);
-    }
-    return line.size() >= 2 && line.substr(line.size() - 2) == "/>" &&
-           line.find('>') == line.size() - 1;
-}
-
 // Where a line's first byte that is not white space stands, from 1; 1 for a
 // blank line.
 std::size_t firstColumn(std::string_view line) {
@@ -406,8 +397,11 @@ void Checker::beginCountry(scan::Padded line) {
 // reads every line after it out of step. Said once, at the line where the
 // first country should open, and the checking goes on in the file's layout.
 bool Checker::twoHeaderLines(scan::Padded line) {
+    if (countries_ != 1 || layoutConfirmed_ || !openingBare_) {
+        return false;
+    }
     const std::string_view tag = tagOf(line);
-    if (countries_ != 1 || layoutConfirmed_ || !openingBare_ || tag.empty() || tag[0] == '/' ||
+    if (tag.empty() || tag[0] == '/' ||
         std::string_view(line).find('>') + 1 != std::string_view(line).size() ||
         placeNamedBy(tag) != Place::header) {
         return false;
@@ -588,7 +582,10 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
 // A value line: its markup and tags, then its value, each by its rule.
 void Checker::checkValue(scan::Padded line, Place place) {
     const std::string_view v = parse(line);
-    const bool empty = selfClosing(line);
+    // An element closed on itself (<nimi/>): no value, right after "/>".
+    const bool empty = v.empty() && v.data() - line.data() >= 2 && v.data()[-1] == '>' &&
+                       v.data()[-2] == '/' &&
+                       isBlank(std::string_view(v.data(), line.end() - v.data()));
     // A value's column; an empty element's, where there is none, is its tag's.
     const std::size_t column =
         empty ? firstColumn(line)

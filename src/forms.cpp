@@ -19,6 +19,7 @@
 #include "country_lines.h"
 #include "numbers.h"
 #include "os.h"
+#include "shown.h"
 #include "utf8.h"
 
 namespace forms {
@@ -143,14 +144,6 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-// Whether a character is one that reorders or hides text around it: the
-// zero-width ones, the bidirectional marks, embeddings, overrides and
-// isolates, and the byte-order mark.
-bool isFormatCharacter(char32_t c) {
-    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
 // A JSON string, RFC 8259, of the file's bytes: a quote, a backslash and the
 // control characters escaped; so, for a terminal's sake, are DEL, the C1
 // controls, the line and paragraph separators and the characters that
@@ -190,7 +183,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
-                   isFormatCharacter(c)) {
+                   shown::reordersOrHides(c)) {
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) {
                 out += hex[(c >> shift) & 0xF];

@@ -116,7 +116,23 @@ inline std::int64_t groupedValue(std::string_view v, std::size_t start, std::siz
 }
 
 // The population's value `v`, which the report reads as `read` thousands.
+// Whether `v` is digits, then a comma and one digit when `comma`: the form
+// nearly every value has, in which no rule finds anything.
+inline bool plainNumber(std::string_view v, bool comma) {
+    std::size_t i = 0;
+    while (i < v.size() && isDigit(v[i])) {
+        ++i;
+    }
+    if (i == 0 || i > 9) {
+        return false;
+    }
+    return comma ? i + 2 == v.size() && v[i] == ',' && isDigit(v[i + 1]) : i == v.size();
+}
+
 inline Found populationFault(std::string_view v, std::int64_t read, bool selfClosing = false) {
+    if (plainNumber(v, true)) {
+        return std::nullopt;
+    }
     // The message's parts, made only for a fault: most values have none.
     const auto reading = [read] { return "aruanne loeb väärtuseks " + thousands(read); };
     const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
@@ -179,8 +195,9 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
                 fraction *= decimals == 2 ? 10 : 1;
                 meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
             }
-            return Fault{Level::error, 0,
-                         shown() + ": koma järel peab olema täpselt üks number; " + reading() + meant};
+            return Fault{
+                Level::error, 0,
+                shown() + ": koma järel peab olema täpselt üks number; " + reading() + meant};
         }
         end = d;
     } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
@@ -213,6 +230,9 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
 
 // The area's value `v`, which the report reads as `read`.
 inline Found areaFault(std::string_view v, std::int32_t read, bool selfClosing = false) {
+    if (plainNumber(v, false)) {
+        return std::nullopt;
+    }
     const auto reading = [read] { return "aruanne loeb väärtuseks " + std::to_string(read); };
     const auto shown = [v] { return "pindala " + shown::quoted(v); };
     const Number n = numberAt(v);
@@ -345,8 +365,10 @@ inline Found nameFault(std::string_view v) {
 // attribute whose value holds '>', no tags at all, or no closing tag. `at`
 // counts from the line's start.
 inline Found valueLineFault(std::string_view line, std::string_view value, const char* what) {
-    const std::size_t gt = line.find('>');
-    if (gt == std::string_view::npos) {
+    // The value begins after the line's first '>', or at its start where it has none.
+    const bool tagged = value.data() > line.data();
+    const std::size_t gt = tagged ? static_cast<std::size_t>(value.data() - line.data()) - 1 : 0;
+    if (!tagged && line.find('>') == std::string_view::npos) {
         std::size_t first = 0;
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
             ++first;
@@ -358,9 +380,11 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     // An opening tag whose attribute's quotes are still open at the first '>'.
     const std::string_view tag = line.substr(0, gt);
     std::size_t quotes = 0, apostrophes = 0;
-    for (const char c : tag) {
-        quotes += c == '"';
-        apostrophes += c == '\'';
+    if (tag.find('"') != std::string_view::npos || tag.find('\'') != std::string_view::npos) {
+        for (const char c : tag) {
+            quotes += c == '"';
+            apostrophes += c == '\'';
+        }
     }
     if (quotes % 2 != 0 || apostrophes % 2 != 0) {
         return Fault{Level::error, gt,
@@ -371,6 +395,9 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     const std::size_t valueEnd =
         static_cast<std::size_t>(value.data() - line.data()) + value.size();
     const std::string_view rest = line.substr(valueEnd);
+    if (rest.size() >= 2 && rest[0] == '<' && rest[1] == '/') {
+        return std::nullopt;  // the closing tag right after the value, as nearly always
+    }
     static constexpr struct {
         const char* start;
         const char* name;
