@@ -287,6 +287,8 @@ inline Found zeroAreaNote(std::int32_t pindala, std::int64_t rahvaarv, std::stri
 // What a character or entity reference (&amp;, &#252;, &#xFC;) stands for,
 // as UTF-8; empty for one that is not a reference. `ref` runs from '&' to ';'.
 inline std::string referenced(std::string_view ref) {
+    // The no-break space is written as its bytes: data, since as a letter it
+    // could not be told from a space.
     static constexpr struct {
         const char* name;
         const char* text;
