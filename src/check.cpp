@@ -231,7 +231,7 @@ private:
                      std::string_view tag);
     void seek(std::string_view line);
     bool resolvePending(scan::Padded line, std::string_view tag);
-    void sayStep(std::size_t column);
+    void sayStep(std::size_t number, std::size_t column);
     void beginCountry(scan::Padded line);
     void checkValue(scan::Padded line, Place place);
     bool moreLines(std::string_view line, std::size_t most);
@@ -416,7 +416,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
             shown::quoted(extra == 1 ? std::string_view(headerLine_) : layout_.of(Place::opening)) +
             "): aruanne loeb rea " + std::to_string(countryStart_) +
             " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes");
-    sayStep(firstColumn(line));
+    sayStep(lastNumber_, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
     layout_.forget(Place::opening);
     countries_ = 0;
@@ -492,11 +492,12 @@ void Checker::atCountryLine(scan::Padded line) {
     place_ = after(place);
 }
 
-void Checker::sayStep(std::size_t column) {
+// That the report reads out of step from line `number` on: said once.
+void Checker::sayStep(std::size_t number, std::size_t column) {
     if (!stepSaid_) {
         stepSaid_ = true;
-        say(Level::note, column,
-            "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
+        reporter_.say(Level::note, number, column,
+                      "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
     }
 }
 
@@ -561,11 +562,7 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                   (tag.empty() ? shown::quoted(line) : shownTag(tag));
     }
     reporter_.say(Level::error, number, firstColumn(line), message);
-    if (!stepSaid_) {
-        stepSaid_ = true;
-        reporter_.say(Level::note, number, firstColumn(line),
-                      "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
-    }
+    sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
         for (const Place p : valuePlaces) {

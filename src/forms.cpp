@@ -144,6 +144,23 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
+// The run of printable ASCII at `p` in which `special` finds no byte, appended
+// as it is and passed over; false where `p` begins none.
+template <typename Special>
+bool appendRun(std::string& out, const unsigned char*& p, const unsigned char* end,
+               Special special) {
+    const auto* run = p;
+    while (run < end && *run >= 0x20 && *run < 0x7F && !special(*run)) {
+        ++run;
+    }
+    if (run == p) {
+        return false;
+    }
+    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+    p = run;
+    return true;
+}
+
 // A JSON string, RFC 8259, of the file's bytes: a quote, a backslash and the
 // control characters escaped; so, for a terminal's sake, are DEL, the C1
 // controls, the line and paragraph separators and the characters that
@@ -157,13 +174,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     while (p < end) {
         // Most of a name is printable ASCII other than a quote or a backslash,
         // which goes out as it is, a run at a time.
-        const auto* run = p;
-        while (run < end && *run >= 0x20 && *run < 0x7F && *run != '"' && *run != '\\') {
-            ++run;
-        }
-        if (run != p) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
-            p = run;
+        if (appendRun(out, p, end, [](unsigned char c) { return c == '"' || c == '\\'; })) {
             continue;
         }
         const utf8::Sequence sequence = utf8::next(p, end);
@@ -205,14 +216,9 @@ void appendHtmlText(std::string& out, std::string_view text) {
     const auto* const end = p + text.size();
     while (p < end) {
         // Printable ASCII other than the markup characters goes out as it is.
-        const auto* run = p;
-        while (run < end && *run >= 0x20 && *run < 0x7F && *run != '&' && *run != '<' &&
-               *run != '>' && *run != '"' && *run != '\'') {
-            ++run;
-        }
-        if (run != p) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
-            p = run;
+        if (appendRun(out, p, end, [](unsigned char c) {
+                return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
+            })) {
             continue;
         }
         const utf8::Sequence sequence = utf8::next(p, end);
