@@ -1,9 +1,9 @@
 // The country list as a plain arena, for bench/run.py to time beside
-// src/countries.h: every name, one after another, in one std::vector<char>,
+// src/report/countries.h: every name, one after another, in one std::vector<char>,
 // with the offsets of their ends and what is kept beside them (the report:
 // the densities) in two more vectors.
 // Same interface, same slack behind the names; the bench builds the program
-// with this header in place of src/countries.h. Not part of the program.
+// with this header in place of src/report/countries.h. Not part of the program.
 #ifndef TIHEDUS_COUNTRIES_H
 #define TIHEDUS_COUNTRIES_H
 
@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "attributes.h"
-#include "scan.h"
+#include "report/attributes.h"
+#include "report/scan.h"
 
 struct Density {
     float tihedus;

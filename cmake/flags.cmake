@@ -1,9 +1,9 @@
 # What every binary of the project is built with, the tests' own included:
 #   tihedus_build_flags(TARGET)
-# warnings, the source's charset, the sanitizers when asked for, static linking
-# where it works, the 64-bit file interface where it must be asked for, the
-# portable search when asked for, and no trace of where the source and the
-# build lie.
+# the headers' root, warnings, the source's charset, the sanitizers when asked
+# for, static linking where it works, the 64-bit file interface where it must
+# be asked for, the portable search when asked for, and no trace of where the
+# source and the build lie.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/static.cmake)
@@ -48,6 +48,8 @@ if(TIHEDUS_SANITIZE)
 endif()
 
 function(tihedus_build_flags target)
+  # Every header is named from src/, by its part's folder: "report/scan.h".
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(TIHEDUS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "os.h"
-#include "shown.h"
+#include "os/os.h"
+#include "text/shown.h"
 
 const char usageLine[] = "Kasutamine: tihedus [VÕTI]... [FAIL]\n";
 

@@ -22,17 +22,17 @@
 #include <string>
 #include <string_view>
 
-#include "attributes.h"
-#include "check.h"
+#include "check/check.h"
 #include "command.h"
-#include "countries.h"
-#include "country_lines.h"
-#include "forms.h"
-#include "input.h"
-#include "numbers.h"
-#include "os.h"
-#include "output.h"
-#include "scan.h"
+#include "forms/forms.h"
+#include "os/os.h"
+#include "report/attributes.h"
+#include "report/countries.h"
+#include "report/country_lines.h"
+#include "report/input.h"
+#include "report/numbers.h"
+#include "report/output.h"
+#include "report/scan.h"
 
 namespace {
 

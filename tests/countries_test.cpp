@@ -5,7 +5,7 @@
 //
 // Prints each country that comes back wrong and exits 1, or exits 0.
 
-#include "../src/countries.h"
+#include "report/countries.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,7 @@
 //
 // Prints how many floats it compared and exits 0, or the first differences and 1.
 
-#include "../src/general6.h"
+#include "report/general6.h"
 
 #include <algorithm>
 #include <charconv>

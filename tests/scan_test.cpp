@@ -8,7 +8,7 @@
 //
 // Prints each failing case (the first few of each kind) and exits 1, or exits 0.
 
-#include "../src/scan.h"
+#include "report/scan.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../src/numbers.h"
+#include "report/numbers.h"
 
 namespace {
 

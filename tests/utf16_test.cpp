@@ -5,7 +5,7 @@
 //
 // Prints each failing row and exits 1, or exits 0.
 
-#include "../src/utf16.h"
+#include "text/utf16.h"
 
 #include <algorithm>
 #include <cstdio>

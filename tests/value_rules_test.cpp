@@ -5,7 +5,7 @@
 //
 // Prints each case that comes out otherwise and exits 1, or exits 0.
 
-#include "../src/value_rules.h"
+#include "check/value_rules.h"
 
 #include <cstdio>
 #include <string>

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "attributes.h"
-#include "os.h"
-#include "output.h"
-#include "scan.h"
+#include "os/os.h"
+#include "report/attributes.h"
+#include "report/output.h"
+#include "report/scan.h"
 
 // The file is read as bytes and its lines are cut here, the same on every
 // host: a carriage return that ends a line (CR LF) goes with the line feed,

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "input.h"
-#include "output.h"
+#include "report/input.h"
+#include "report/output.h"
 
 namespace check {
 

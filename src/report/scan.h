@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "attributes.h"
-#include "bits.h"
+#include "report/attributes.h"
+#include "report/bits.h"
 
 // AddressSanitizer, by either compiler's word for it (see hideSpare()).
 #if defined(__SANITIZE_ADDRESS__)

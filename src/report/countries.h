@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "attributes.h"
-#include "os.h"
-#include "scan.h"
+#include "os/os.h"
+#include "report/attributes.h"
+#include "report/scan.h"
 
 // What the report keeps of a country beside its name.
 struct Density {

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "attributes.h"
-#include "bits.h"
+#include "report/attributes.h"
+#include "report/bits.h"
 
 // The room general6() is given: its longest form, "-1.17549e-038", takes 13.
 constexpr std::size_t general6MaxLength = 16;

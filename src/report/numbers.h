@@ -14,10 +14,10 @@
 #include <limits>
 #include <string_view>
 
-#include "attributes.h"
-#include "bits.h"
-#include "general6.h"
-#include "scan.h"
+#include "report/attributes.h"
+#include "report/bits.h"
+#include "report/general6.h"
+#include "report/scan.h"
 
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "output.h"
-#include "shown.h"
+#include "report/output.h"
+#include "text/shown.h"
 
 namespace check {
 

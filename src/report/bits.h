@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "attributes.h"
+#include "report/attributes.h"
 
 namespace bits {
 

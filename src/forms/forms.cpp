@@ -4,7 +4,7 @@
 // country is kept until the end, since a reader of a document must get all of
 // it or nothing.
 
-#include "forms.h"
+#include "forms/forms.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "countries.h"
-#include "country_lines.h"
-#include "numbers.h"
-#include "os.h"
-#include "shown.h"
-#include "utf8.h"
+#include "os/os.h"
+#include "report/countries.h"
+#include "report/country_lines.h"
+#include "report/numbers.h"
+#include "text/shown.h"
+#include "text/utf8.h"
 
 namespace forms {
 namespace {

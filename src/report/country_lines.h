@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "attributes.h"
-#include "input.h"
-#include "numbers.h"
-#include "scan.h"
+#include "report/attributes.h"
+#include "report/input.h"
+#include "report/numbers.h"
+#include "report/scan.h"
 
 // The file's layout by line position: a header, then five lines a country,
 // then the list's closing line, whose second character is '/'. Only where a

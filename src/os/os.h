@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <string>
 
-#include "utf16.h"
+#include "text/utf16.h"
 
 #ifdef _WIN32
-#include "os_windows.h"
+#include "os/os_windows.h"
 #else
-#include "os_posix.h"
+#include "os/os_posix.h"
 #endif
 
 namespace os {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "os.h"
+#include "os/os.h"
 
 // A system call per line costs more than everything else the program does for
 // the line, so lines are gathered in a block and written together: when the

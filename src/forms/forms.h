@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "command.h"
-#include "input.h"
-#include "output.h"
+#include "report/input.h"
+#include "report/output.h"
 
 namespace forms {
 

@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "utf16.h"
+#include "text/utf16.h"
 
 namespace os {
 

@@ -2,7 +2,7 @@
 // line as the report reads it, asks the value rules (value_rules.h) about each
 // value, and hands what they find to the reporter (diagnostic.h). A unit of
 // its own, so that the report's hot path is compiled as it is without it.
-#include "check.h"
+#include "check/check.h"
 
 #include <array>
 #include <cstddef>
@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "country_lines.h"
-#include "diagnostic.h"
-#include "input.h"
-#include "os.h"
-#include "output.h"
-#include "shown.h"
-#include "value_rules.h"
+#include "check/diagnostic.h"
+#include "check/value_rules.h"
+#include "os/os.h"
+#include "report/country_lines.h"
+#include "report/input.h"
+#include "report/output.h"
+#include "text/shown.h"
 
 namespace check {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic.h"
-#include "shown.h"
+#include "check/diagnostic.h"
+#include "text/shown.h"
 
 namespace check {
 
