@@ -188,24 +188,33 @@ def add_host_args(parser, required=True):
 
 
 # A script's cases by name, each a function of the host that returns its
-# problems ("" when it passes, None when it is skipped on this host).
+# problems ("" when it passes, None when it is skipped on this host); and the
+# names of those that take a second or more, which CTest labels slow.
 CASES = {}
+SLOW = set()
 
 
-def case(function):
-    """Registers a case under its function's name, with dashes for underscores."""
-    CASES[function.__name__.replace("_", "-")] = function
-    return function
+def case(function=None, *, slow=False):
+    """Registers a case under its function's name, with dashes for underscores:
+    `@case`, or `@case(slow=True)` for one that takes a second or more."""
+    def register(function):
+        name = function.__name__.replace("_", "-")
+        CASES[name] = function
+        if slow:
+            SLOW.add(name)
+        return function
+    return register(function) if function is not None else register
 
 
 USAGE = """
-  %(prog)s --list                    the cases' names, one a line
+  %(prog)s --list                    the cases' names, one a line ("NAME slow": a second or more)
   %(prog)s --program P [...] NAME    run one; exit 0 pass, 77 skipped, 1 fail
 """
 
 
 def run_cases(doc):
-    """The command line of a script of cases: --list names them, one a line;
+    """The command line of a script of cases: --list names them, one a line,
+    with " slow" after one that takes a second or more;
     --program P [...] NAME runs one, exiting 0 when it passes, 77 when it is
     skipped on this host (a case returns None) and 1 with its problems."""
     parser = argparse.ArgumentParser(description=doc, epilog=USAGE,
@@ -215,7 +224,7 @@ def run_cases(doc):
     parser.add_argument("name", nargs="?")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(CASES))
+        print("\n".join(name + (" slow" if name in SLOW else "") for name in CASES))
         return 0
     if not args.program or args.name not in CASES:
         parser.error("give --program and one of: " + ", ".join(CASES))

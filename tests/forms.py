@@ -303,7 +303,7 @@ def dom_of(page):
     return result.stdout.decode("utf-8")
 
 
-@case
+@case(slow=True)
 def html_in_a_browser(host):
     """Chromium builds the page as meant: one table row and one bar per
     country of the sample with a finite density, densest first, the ones

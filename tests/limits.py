@@ -19,7 +19,7 @@ def is_32_bit_elf(path):
     return ident[:4] == b"\x7fELF" and ident[4] == 1
 
 
-@case
+@case(slow=True)
 def out_of_memory(host):
     """Memory that runs out (here a name that never ends, read from a pipe under a
     1 GiB address-space limit, or past what a 32-bit string can hold) is
@@ -76,7 +76,7 @@ def data_file_past_2_gib(host):
     return blackbox.check(sparse_data_file(host, sample(), (1 << 31) + 4096), host.text(expected), 0)
 
 
-@case
+@case(slow=True)
 def line_longer_than_a_string(host):
     """A name line longer than a string can hold (on a 32-bit host, 2^30 bytes:
     here zero bytes up to past 1 GiB, with no line feed) is memory run out,

@@ -78,7 +78,7 @@ def random_file(rng: random.Random) -> bytes:
 BLOCK = 1 << 16  # the reader's block: a regular file comes in reads of this size
 
 
-@case
+@case(slow=True)
 def block_boundaries(host):
     """Line feeds, CR LF pairs, lone CRs and Ctrl-Z bytes just before, on and just
     after the reader's block boundaries: the first one, and the second after a
@@ -100,7 +100,7 @@ def block_boundaries(host):
     return ""
 
 
-@case
+@case(slow=True)
 def random_files(host):
     """Seeded random data files agree with the model, byte for byte."""
     rng = random.Random(20261216)
@@ -128,7 +128,7 @@ def division_table(host):
     return against_model(host, data)
 
 
-@case
+@case(slow=True)
 def million_countries(host):
     """1 000 000 countries, cycling through a few populations and areas, each
     name its own; every line in place, the totals far past 32 bits."""
@@ -146,7 +146,7 @@ def million_countries(host):
     return blackbox.check(blackbox.run(host, data), host.text(expected), 0)
 
 
-@case
+@case(slow=True)
 def name_of_50_mb(host):
     """A 50 MB name line is read, stored and written whole, twice."""
     nimi = b"Suurriik" * 6_250_000
@@ -155,7 +155,7 @@ def name_of_50_mb(host):
     return blackbox.check(blackbox.run(host, data), host.text(expected), 0)
 
 
-@case
+@case(slow=True)
 def degenerate_files(host):
     """Files with no structure at all: no line feed, nothing but line feeds or
     carriage returns, and random bytes."""

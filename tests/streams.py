@@ -144,7 +144,7 @@ def non_blocking_input(host):
     return blackbox.check(result, expected, status)
 
 
-@case
+@case(slow=True)
 def non_blocking_output(host):
     """A standard output that the parent left non-blocking, a pipe whose reader
     is slower than the program: the whole report arrives, with status 0."""
@@ -176,7 +176,7 @@ def non_blocking_output(host):
     return blackbox.check(result, expected, status)
 
 
-@case
+@case(slow=True)
 def output_refused(host):
     """Standard output that stops taking the report part way: a pipe whose
     reader has gone, and a file past the process's file-size limit. Left to
