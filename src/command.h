@@ -2,10 +2,12 @@
 #ifndef TIHEDUS_COMMAND_H
 #define TIHEDUS_COMMAND_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "forms/form.h"
 #include "os/os.h"
 #include "text/shown.h"
 
@@ -33,9 +35,6 @@ const char helpText[] =
     "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"
     "                 ka siis, kui see algab märgiga -\n";
 
-// The report's forms: the text a person reads, and those other programs read.
-enum class Form { text, csv, json, html };
-
 struct Command {
     // What is done: the first two with the file, the others without it.
     enum Action { report, check, help, version, usageError } action = report;
@@ -47,18 +46,20 @@ struct Command {
     std::string error;                          // for usageError, without the program's name
 };
 
-constexpr const char* formNames[] = {"text", "csv", "json", "html"};
-constexpr const char* formName(Form form) { return formNames[static_cast<int>(form)]; }
-
-// The form a --format value names, or false with `error` saying so.
+// The form a --format value names, or false with `error` saying so and
+// naming every form ("text, csv, json ja html").
 inline bool formNamed(const std::string& name, Form& form, std::string& error) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < formCount; ++i) {
         if (name == formNames[i]) {
             form = static_cast<Form>(i);
             return true;
         }
     }
-    error = "tundmatu vorming " + shown::quoted(name) + "; vormingud on text, csv, json ja html";
+    error = "tundmatu vorming " + shown::quoted(name) + "; vormingud on ";
+    for (std::size_t i = 0; i < formCount; ++i) {
+        error += formNames[i];
+        error += i + 2 < formCount ? ", " : i + 2 == formCount ? " ja " : "";
+    }
     return false;
 }
 
@@ -72,32 +73,6 @@ inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, 
     }
     return prefix || *ascii == '\0';
 }
-
-// What one short option, the character `c`, asks for; 'f' takes a value.
-inline Command::Action shortOption(os::Arg c) {
-    if (c == 'c' || c == 'f') {
-        return Command::check;  // chooses how the file is read, and goes on
-    }
-    if (c == 'h' || (os::slashQuestionIsHelp && c == '?')) {
-        return Command::help;
-    }
-    if (c == 'V') {
-        return Command::version;
-    }
-    return Command::usageError;
-}
-
-// The long options. Only --format takes a value.
-struct LongOption {
-    const char* name;
-    Command::Action action;
-    bool takesValue;
-};
-constexpr LongOption longOptions[] = {{"check", Command::check, false},
-                                      {"format", Command::report, true},
-                                      {"help", Command::help, false},
-                                      {"max-errors", Command::report, true},
-                                      {"version", Command::version, false}};
 
 // A --max-errors value: a whole number, 0 or more; false with `error` saying so.
 inline bool countNamed(const std::string& text, std::size_t& count, std::string& error) {
@@ -115,24 +90,82 @@ inline bool countNamed(const std::string& text, std::size_t& count, std::string&
     return true;
 }
 
+// A usage error ends the reading of the command line, `command.error` saying
+// what it is: false, for "do not go on".
+inline bool refused(Command& command) {
+    command.action = Command::usageError;
+    return false;
+}
+inline bool refused(Command& command, std::string error) {
+    command.error = std::move(error);
+    return refused(command);
+}
+
+// What an option does, given its value (empty for one that takes none): true
+// to go on reading the command line; false where the option ends it (help,
+// version) or its value is refused, `command.action` then saying which.
+using OptionEffect = bool (*)(Command& command, const std::string& value);
+
+// Every option, as getopt_long's table has them: a long name, a short letter
+// (0: none), whether it takes a value, and what it does. An option is one row.
+struct Option {
+    const char* name;
+    char letter;
+    bool takesValue;
+    OptionEffect effect;
+};
+inline constexpr Option optionTable[] = {
+    {"check", 'c', false,
+     [](Command& command, const std::string&) {
+         command.action = Command::check;
+         return true;
+     }},
+    {"format", 'f', true,
+     [](Command& command, const std::string& value) {
+         return formNamed(value, command.form, command.error) || refused(command);
+     }},
+    {"help", 'h', false,
+     [](Command& command, const std::string&) {
+         command.action = Command::help;
+         return false;
+     }},
+    {"max-errors", 0, true,
+     [](Command& command, const std::string& value) {
+         return countNamed(value, command.maxErrors, command.error) || refused(command);
+     }},
+    {"version", 'V', false,
+     [](Command& command, const std::string&) {
+         command.action = Command::version;
+         return false;
+     }},
+};
+
+// The option whose short letter is `c`, or null; on Windows '?' is help's too.
+inline const Option* shortOption(os::Arg c) {
+    if (os::slashQuestionIsHelp && c == '?') {
+        c = 'h';
+    }
+    for (const Option& option : optionTable) {
+        if (option.letter != 0 && c == static_cast<os::Arg>(option.letter)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 // The long option `arg` names, with its "--": its name may be any start of an
 // option's name, as getopt_long takes it, so long as it names one option
-// alone. Null, with `error` saying why, where it names none or several.
-inline const LongOption* longOption(const os::Arg* arg, std::string& error) {
-    const os::Arg* const name = arg + 2;
-    const LongOption* found = nullptr;
+// alone. Null where it names none or several.
+inline const Option* longOption(const os::Arg* arg) {
+    const Option* found = nullptr;
     int named = 0;
-    for (const LongOption& option : longOptions) {
-        if (matches(name, option.name, true, '=')) {
+    for (const Option& option : optionTable) {
+        if (matches(arg + 2, option.name, true, '=')) {
             found = &option;
             ++named;
         }
     }
-    if (named != 1) {
-        error = "tundmatu võti: " + shown::name(os::argumentText(arg));
-        return nullptr;
-    }
-    return found;
+    return named == 1 ? found : nullptr;
 }
 
 // The text after the first '=' in `arg`, which has one.
@@ -141,109 +174,111 @@ inline std::string valueAfterEquals(const os::Arg* arg) {
     return text.substr(text.find('=') + 1);
 }
 
-// tihedus [-c | --check] [-f FORM | --format=FORM] [-h | --help | -V |
-// --version] [--] [FILE], as getopt_long reads it: options are taken in order
-// wherever they stand, until "--"; short ones may be grouped (-cV), a short
-// option's value may follow it in the same argument (-fcsv) or be the next
-// one, a long one's after '=' or as the next argument; and the first option
-// that ends the program (an unknown one, --help, --version, a value missing
-// or wrong) decides. --check and --format only choose what is done with the
-// file, and the two cannot go together. On Windows /? and -? ask for help too.
-inline Command parseCommand(int argc, os::Arg** argv) {
-    Command command;
-    bool options = true;
-    bool check = false;
-    int files = 0;
-    const auto fail = [&command](std::string error) {
-        command.action = Command::usageError;
-        command.error = std::move(error);
-        return command;
-    };
-    // The value of an option that takes one: the rest of its argument, or
-    // else the next argument, whatever it is.
-    const auto valueFor = [&](const std::string* inArg, int& i, const std::string& option) {
-        std::string value;
-        if (inArg != nullptr) {
-            value = *inArg;
-        } else if (i + 1 < argc) {
-            value = os::argumentText(argv[++i]);
-        } else {
-            command.error = "võti " + option + " vajab väärtust";
+// The arguments being read, and the one at hand.
+struct Arguments {
+    int count;
+    os::Arg** values;
+    int at;
+};
+
+// An option's effect with its value: `inArg`, the value written in its own
+// argument, or else the next argument, whatever it is. `spelt` names the
+// option in the message for a missing value.
+inline bool take(const Option& option, const std::string* inArg, Arguments& args,
+                 const std::string& spelt, Command& command) {
+    if (!option.takesValue) {
+        return option.effect(command, std::string());
+    }
+    if (inArg != nullptr) {
+        return option.effect(command, *inArg);
+    }
+    if (args.at + 1 < args.count) {
+        return option.effect(command, os::argumentText(args.values[++args.at]));
+    }
+    return refused(command, "võti " + spelt + " vajab väärtust");
+}
+
+// A long option, "--name" or "--name=value".
+inline bool readLong(const os::Arg* arg, Arguments& args, Command& command) {
+    const Option* option = longOption(arg);
+    if (option == nullptr) {
+        return refused(command, "tundmatu võti: " + shown::name(os::argumentText(arg)));
+    }
+    const std::string spelt = std::string("--") + option->name;
+    const bool hasValue = !matches(arg + 2, option->name, true);  // the name, then '='
+    if (hasValue && !option->takesValue) {
+        return refused(command, "võti " + spelt + " ei võta väärtust");
+    }
+    const std::string value = hasValue ? valueAfterEquals(arg) : std::string();
+    return take(*option, hasValue ? &value : nullptr, args, spelt, command);
+}
+
+// One or more short options in one argument ("-c", "-cV", "-fcsv"): one that
+// takes a value takes the rest of the argument, if any.
+inline bool readShort(const os::Arg* arg, Arguments& args, Command& command) {
+    for (const os::Arg* c = arg + 1; *c != 0; ++c) {
+        const Option* option = shortOption(*c);
+        if (option == nullptr) {
+            const os::Arg letter[] = {'-', *c, 0};
+            return refused(command, "tundmatu võti: " + shown::name(os::argumentText(letter)));
+        }
+        const bool hasValue = option->takesValue && c[1] != 0;
+        const std::string value = hasValue ? os::argumentText(c + 1) : std::string();
+        if (!take(*option, hasValue ? &value : nullptr, args, std::string("-") + option->letter,
+                  command)) {
             return false;
         }
-        return option == "--max-errors" ? countNamed(value, command.maxErrors, command.error)
-                                        : formNamed(value, command.form, command.error);
-    };
-    for (int i = 1; i < argc; ++i) {
-        const os::Arg* arg = argv[i];
+        if (option->takesValue) {
+            break;
+        }
+    }
+    return true;
+}
+
+// tihedus [-c | --check] [-f FORM | --format=FORM] [--max-errors=N] [-h |
+// --help | -V | --version] [--] [FILE], as getopt_long reads it: options are
+// taken in order wherever they stand, until "--"; short ones may be grouped
+// (-cV), a short option's value may follow it in the same argument (-fcsv) or
+// be the next one, a long one's after '=' or as the next argument; and the
+// first option that ends the program (an unknown one, --help, --version, a
+// value missing or wrong) decides. --check and --format only choose what is
+// done with the file, and the two cannot go together. On Windows /? and -?
+// ask for help too.
+inline Command parseCommand(int argc, os::Arg** argv) {
+    Command command;
+    Arguments args{argc, argv, 1};
+    bool options = true;
+    int files = 0;
+    for (; args.at < argc; ++args.at) {
+        const os::Arg* arg = argv[args.at];
         if (options && os::slashQuestionIsHelp && matches(arg, "/?")) {
             command.action = Command::help;
             return command;
         }
-        if (options && arg[0] == '-' && arg[1] != 0) {
-            if (matches(arg, "--")) {
-                options = false;
-                continue;
+        const bool option = options && arg[0] == '-' && arg[1] != 0;
+        if (option && matches(arg, "--")) {
+            options = false;
+        } else if (option) {
+            const bool goOn =
+                arg[1] == '-' ? readLong(arg, args, command) : readShort(arg, args, command);
+            if (!goOn) {
+                return command;
             }
-            if (arg[1] == '-') {
-                const LongOption* option = longOption(arg, command.error);
-                if (option == nullptr) {
-                    return fail(command.error);
-                }
-                const bool hasValue = !matches(arg + 2, option->name, true);  // the name, then '='
-                if (hasValue && !option->takesValue) {
-                    return fail(std::string("võti --") + option->name + " ei võta väärtust");
-                }
-                if (option->takesValue) {
-                    const std::string value = hasValue ? valueAfterEquals(arg) : std::string();
-                    if (!valueFor(hasValue ? &value : nullptr, i,
-                                  std::string("--") + option->name)) {
-                        return fail(command.error);
-                    }
-                    continue;
-                }
-                if (option->action != Command::check) {
-                    command.action = option->action;
-                    return command;
-                }
-                check = true;
-                continue;
+        } else {
+            // A second FILE is an error, but an option after it may still end
+            // the program first.
+            if (++files == 2) {
+                command.error = "üleliigne fail: " + shown::name(os::argumentText(arg));
             }
-            for (const os::Arg* c = arg + 1; *c != 0; ++c) {
-                const Command::Action action = shortOption(*c);
-                if (action == Command::usageError) {
-                    const os::Arg option[] = {'-', *c, 0};
-                    return fail("tundmatu võti: " + shown::name(os::argumentText(option)));
-                }
-                if (action != Command::check) {
-                    command.action = action;
-                    return command;
-                }
-                if (*c == 'f') {
-                    const std::string rest = c[1] != 0 ? os::argumentText(c + 1) : std::string();
-                    if (!valueFor(c[1] != 0 ? &rest : nullptr, i, "-f")) {
-                        return fail(command.error);
-                    }
-                    break;
-                }
-                check = true;
-            }
-            continue;
+            command.file = matches(arg, "-") ? nullptr : arg;
         }
-        if (++files == 2) {
-            command.error = "üleliigne fail: " + shown::name(os::argumentText(arg));
-        }
-        command.file = matches(arg, "-") ? nullptr : arg;
     }
     if (files > 1) {
-        command.action = Command::usageError;
-        return command;
+        refused(command);
+    } else if (command.action == Command::check && command.form != Form::text) {
+        refused(command, "võtmed --check ja --format=" + std::string(formName(command.form)) +
+                             " ei käi kokku");
     }
-    if (check && command.form != Form::text) {
-        return fail("võtmed --check ja --format=" + std::string(formName(command.form)) +
-                    " ei käi kokku");
-    }
-    command.action = check ? Command::check : Command::report;
     return command;
 }
 

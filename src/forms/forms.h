@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "command.h"
+#include "forms/form.h"
 #include "report/input.h"
 #include "report/output.h"
 
