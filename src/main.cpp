@@ -33,6 +33,7 @@
 #include "report/numbers.h"
 #include "report/output.h"
 #include "report/scan.h"
+#include "report/tally.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void outOfMemory() {
     std::_Exit(1);
 }
 
-// The density listing, a country at a time as readCountry() hands its lines
+// The density listing, a country at a time as readList() hands its lines
 // over: each country's line is written as soon as its area is in, its
 // population and area are added to the totals, and its name and density are
 // kept for the deviation listing.
@@ -123,24 +124,22 @@ public:
     DensityListing(Riigid& riigid, Output& out, std::string& longLine, int exponentDigits)
         : riigid_(riigid), out_(out), longLine_(longLine), exponentDigits_(exponentDigits) {}
 
+    void header(scan::Padded) {}
     void opening(scan::Padded) {}
     void name(scan::Padded line) { nimi_ = riigid_.stage(parse(line)); }
-    void population(scan::Padded line) { rahvaarv_ = counted(populationOf(line)); }
-    void area(scan::Padded line) { pindala_ = areaOf(line); }
+    void population(scan::Padded line) { tally.population(line); }
+    void area(scan::Padded line) { tally.area(line); }
     bool countryRead() {
-        tihedus_ = quotient(static_cast<std::int64_t>(rahvaarv_), pindala_);
-        if (!writeListing(out_, longLine_, tihedus_, nimi_, exponentDigits_)) {
+        if (!writeListing(out_, longLine_, tally.density(), nimi_, exponentDigits_)) {
             outputFailed = true;
             return false;
         }
-        addSaturated(inimesi, static_cast<std::int64_t>(rahvaarv_));
-        addSaturated(pind, pindala_);
+        tally.addToTotals();
         return true;
     }
-    void closing(scan::Padded) { riigid_.add({tihedus_}); }
+    void closing(scan::Padded) { riigid_.add({tally.tihedus()}); }
 
-    std::int64_t inimesi = 0;
-    std::int64_t pind = 0;
+    Tally tally;
     bool outputFailed = false;
 
 private:
@@ -149,9 +148,6 @@ private:
     std::string& longLine_;
     int exponentDigits_;
     scan::Padded nimi_;
-    float rahvaarv_ = 0;
-    std::int32_t pindala_ = 0;
-    float tihedus_ = 0;
 };
 
 int report(Input& in, Output& out, int exponentDigits) {
@@ -159,9 +155,7 @@ int report(Input& in, Output& out, int exponentDigits) {
     std::string longLine;
     DensityListing listing(riigid, out, longLine, exponentDigits);
     scan::Padded line;
-    readHeader(in, line);
-    while (readCountry(in, listing, line)) {
-    }
+    readList(in, listing, line);
     if (listing.outputFailed) {
         return endWithOutputError(out);
     }
@@ -170,7 +164,7 @@ int report(Input& in, Output& out, int exponentDigits) {
         return endWithInputError(out, "Faili ei saa lugeda!\n");
     }
 
-    const float keskmine = average(listing.inimesi, listing.pind);
+    const float keskmine = listing.tally.keskmine();
     static constexpr char heading[] = "\nKeskmine tihedus ";
     char summary[sizeof heading + maxNumberLength + 1];
     std::size_t n = sizeof heading - 1;

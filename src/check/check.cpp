@@ -174,7 +174,8 @@ class Checker {
 public:
     Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter) {}
 
-    // The hooks readCountry() calls, with the report's view of each line.
+    // The hooks readList() calls, header() below among them, with the
+    // report's view of each line.
     void opening(scan::Padded line) { feed(line); }
     void name(scan::Padded line) { feed(line); }
     void population(scan::Padded line) { feed(line); }
@@ -676,12 +677,7 @@ void Checker::finish() {
 // report's reading of countries, then the lines after where it stops.
 void read(Input& in, Checker& checker) {
     scan::Padded line;
-    const bool any = readHeader(in, line);
-    if (any) {
-        checker.header(line);
-    }
-    while (readCountry(in, checker, line)) {
-    }
+    readList(in, checker, line);
     if (!checker.outputOk()) {
         return;
     }

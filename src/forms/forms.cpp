@@ -19,6 +19,7 @@
 #include "report/countries.h"
 #include "report/country_lines.h"
 #include "report/numbers.h"
+#include "report/tally.h"
 #include "text/shown.h"
 #include "text/utf8.h"
 
@@ -38,28 +39,24 @@ class Collect {
 public:
     explicit Collect(List& list) : list_(list) {}
 
+    void header(scan::Padded) {}
     void opening(scan::Padded) {}
     void name(scan::Padded line) { list_.stage(parse(line)); }
-    void population(scan::Padded line) { rahvaarv_ = counted(populationOf(line)); }
-    void area(scan::Padded line) { pindala_ = areaOf(line); }
+    void population(scan::Padded line) { tally.population(line); }
+    void area(scan::Padded line) { tally.area(line); }
     bool countryRead() {
-        tihedus_ = quotient(static_cast<std::int64_t>(rahvaarv_), pindala_);
-        addSaturated(inimesi, static_cast<std::int64_t>(rahvaarv_));
-        addSaturated(pind, pindala_);
+        tally.density();
+        tally.addToTotals();
         ++count;
         return true;
     }
-    void closing(scan::Padded) { list_.add({tihedus_, rahvaarv_, pindala_}); }
+    void closing(scan::Padded) { list_.add({tally.tihedus(), tally.rahvaarv(), tally.pindala()}); }
 
-    std::int64_t inimesi = 0;
-    std::int64_t pind = 0;
+    Tally tally;
     std::size_t count = 0;
 
 private:
     List& list_;
-    float rahvaarv_ = 0;
-    std::int32_t pindala_ = 0;
-    float tihedus_ = 0;
 };
 
 // A form's text is put together here and written whenever it has grown past
@@ -535,13 +532,11 @@ Outcome run(Input& in, Output& out, Form form, std::string_view fileName, int ex
     List list;
     Collect collect(list);
     scan::Padded line;
-    readHeader(in, line);
-    while (readCountry(in, collect, line)) {
-    }
+    readList(in, collect, line);
     if (in.failed) {
         return Outcome::readFailed;
     }
-    const Totals totals{collect.inimesi, collect.pind, average(collect.inimesi, collect.pind),
+    const Totals totals{collect.tally.inimesi(), collect.tally.pind(), collect.tally.keskmine(),
                         collect.count};
     bool written = false;
     switch (form) {

@@ -54,9 +54,6 @@ TIHEDUS_HOT_PATH std::int64_t populationOf(scan::Padded line) {
 // The area line's value: its leading whole number.
 TIHEDUS_HOT_PATH std::int32_t areaOf(scan::Padded line) { return leadingInt(afterTag(line)); }
 
-// The first line, whatever it holds. False when the input had none.
-TIHEDUS_HOT_PATH bool readHeader(Input& in, scan::Padded& line) { return readLine(in, line); }
-
 // Reads one country's five lines and hands each to `country` as it comes:
 // opening(), name(), population() and area() with their lines, then
 // countryRead() once the area is in (where a country is reported: its lines
@@ -86,6 +83,19 @@ TIHEDUS_HOT_PATH bool readCountry(Input& in, Country& country, scan::Padded& lin
     readLine(in, line);
     country.closing(line);
     return true;
+}
+
+// Reads a list as the report does, one searcher for all its readers, and
+// hands what it meets to `hooks`: header() with the first line, whatever it
+// holds, if the input has one; then each country's lines, as readCountry()
+// hands them. `line` is left holding the line where the reading stopped.
+template <typename Hooks>
+TIHEDUS_HOT_PATH void readList(Input& in, Hooks& hooks, scan::Padded& line) {
+    if (readLine(in, line)) {
+        hooks.header(line);
+    }
+    while (readCountry(in, hooks, line)) {
+    }
 }
 
 #endif
