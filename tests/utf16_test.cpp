@@ -69,7 +69,7 @@ std::u16string convertAll(const std::string& bytes, std::size_t room,
 int main() {
     int failures = 0;
     for (const Row& row : rows) {
-        if (utf16::valid(row.bytes.data(), row.bytes.size()) != row.valid) {
+        if (utf8::valid(row.bytes.data(), row.bytes.size()) != row.valid) {
             std::printf("%s: valid() says %s\n", row.what, row.valid ? "no" : "yes");
             ++failures;
             continue;

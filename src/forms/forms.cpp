@@ -164,7 +164,6 @@ bool appendRun(std::string& out, const unsigned char*& p, const unsigned char* e
 // reorder or hide text. A byte sequence that is not UTF-8 cannot be carried:
 // each maximal ill-formed subsequence becomes one U+FFFD.
 void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     out += '"';
@@ -192,10 +191,7 @@ void appendJsonString(std::string& out, std::string_view text) {
             out += "\\t";
         } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
                    shown::reordersOrHides(c)) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                out += hex[(c >> shift) & 0xF];
-            }
+            shown::appendEscaped(out, c);
         } else {
             out.append(reinterpret_cast<const char*>(p), sequence.length);
         }

@@ -32,7 +32,7 @@ bool worthRetrying(int fd, Wait wait) {
 // than bytes, so a piece of valid UTF-8 goes to it as such; anything else goes
 // out as the bytes it is.
 [[nodiscard]] inline bool writeAll(int fd, const char* data, std::size_t size) {
-    if (isConsole(fd) && utf16::valid(data, size)) {
+    if (isConsole(fd) && utf8::valid(data, size)) {
         return writeConsole(fd, data, size);
     }
     while (size > 0) {

@@ -22,6 +22,21 @@ constexpr bool reordersOrHides(char32_t c) {
            (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
+// Appends `c` as a JSON-style escape, \uNNNN in lower-case hex; past U+FFFF
+// as the two escapes of its UTF-16 surrogate pair, as JSON writes it.
+inline void appendEscaped(std::string& out, char32_t c) {
+    static constexpr char hex[] = "0123456789abcdef";
+    if (c > 0xFFFF) {
+        appendEscaped(out, 0xD800 + ((c - 0x10000) >> 10));
+        appendEscaped(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        return;
+    }
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += hex[(c >> shift) & 0xF];
+    }
+}
+
 // A backslash is doubled in a value, so that no escape can be forged; in a
 // name (a file's, an option's) only where the next character would make it
 // read as one of the escapes written here, so that a Windows path keeps its
@@ -64,10 +79,7 @@ inline void append(std::string& out, std::string_view text, std::size_t most = q
         }
         const char32_t c = utf8::codePoint(p, n);
         if (reordersOrHides(c)) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                out += hex[(c >> shift) & 0xF];
-            }
+            appendEscaped(out, c);
             p += n;
             continue;
         }

@@ -1,10 +1,13 @@
 // UTF-8 as the Unicode standard reads it (Table 3-7, well-formed byte
-// sequences): what a sequence at a place is, and where a text that is not
-// UTF-8 breaks.
+// sequences): what a sequence at a place is, where a text that is not UTF-8
+// breaks, and a code point written as UTF-8. The program's one reading of
+// UTF-8: the console's conversion, the messages and the forms all go through
+// here.
 #ifndef TIHEDUS_UTF8_H
 #define TIHEDUS_UTF8_H
 
 #include <cstddef>
+#include <string>
 
 namespace utf8 {
 
@@ -56,6 +59,39 @@ inline char32_t codePoint(const unsigned char* p, std::size_t length) {
         point = point << 6 | (p[i] & 0x3Fu);
     }
     return point;
+}
+
+// Whether every sequence of `text` is well formed.
+inline bool valid(const char* text, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = p + size;
+    while (p < end) {
+        const Sequence sequence = next(p, end);
+        if (!sequence.wellFormed) {
+            return false;
+        }
+        p += sequence.length;
+    }
+    return true;
+}
+
+// Appends the code point `point` (at most U+10FFFF, no surrogate) as UTF-8.
+inline void append(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
 }
 
 // U+FFFD, which stands for a sequence that is not UTF-8.
