@@ -22,6 +22,16 @@ SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+# What a usage error ends with on standard error, after its own line.
+USAGE_LINE = "Kasutamine: tihedus [VÕTI]... [FAIL]\n"
+HINT = "Lisateavet annab käsk „tihedus --help“.\n"
+
+
+def usage_error(message: str) -> str:
+    """The whole error stream of a usage error that says `message`."""
+    return "tihedus: " + message + "\n" + USAGE_LINE + HINT
+
+
 def record(name: bytes, pop: bytes, area: bytes) -> bytes:
     """One country in the data file's layout."""
     return b"  <riik>\n    <nimi>%s</nimi>\n    <rahvaarv>%s</rahvaarv>\n    <pindala>%s</pindala>\n  </riik>\n" % (

@@ -9,7 +9,7 @@ import re
 import sys
 
 import blackbox
-from blackbox import SKIPPED, case, record, sample
+from blackbox import SKIPPED, case, record, sample, usage_error
 
 
 FIXED = "../../EuroopaRiigid.xml"
@@ -43,7 +43,7 @@ def summary(countries, errors, warnings, notes, name=FIXED):
         return "%d %s" % (n, one if n == 1 else many)
     return "%s: %s, %s, %s, %s" % (name, counted(countries, "riik", "riiki"), counted(errors, "viga", "viga"),
                                    counted(warnings, "hoiatus", "hoiatust"),
-                                   counted(notes, "m\u00e4rkus", "m\u00e4rkust"))
+                                   counted(notes, "märkus", "märkust"))
 
 
 SAMPLE = sample().split(b"\n")
@@ -102,7 +102,7 @@ SLIPS = {
                                                                  "mitte 1250")),
     "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "rahvaarv puudub")),
     "population not a number": (value(POPULATION - 1, b"5,3", b"abc"),
-                                (POPULATION, VALUE, "viga", "\u201eabc\u201c pole arv; aruanne loeb väärtuseks 0")),
+                                (POPULATION, VALUE, "viga", "„abc“ pole arv; aruanne loeb väärtuseks 0")),
     # 2147483647 * 1000 + 300.
     "population past 32 bits": (value(POPULATION - 1, b"5,3", b"99999999999,3"),
                                 (POPULATION, VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647300")),
@@ -120,25 +120,25 @@ SLIPS = {
     "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -70")),
     "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
                           (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647")),
-    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole t\u00e4isarv; aruanne loeb väärtuseks 7")),
-    "area with a unit": (value(AREA - 1, b"70", "70 km\u00b2".encode()),
-                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule j\u00e4rgnevat teksti "
-                                                               "\u201ekm\u00b2\u201c")),
-    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "nime real pole m\u00e4rgendeid; aruanne loeb väärtuseks kogu rea")),
+    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole täisarv; aruanne loeb väärtuseks 7")),
+    "area with a unit": (value(AREA - 1, b"70", "70 km²".encode()),
+                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat teksti "
+                                                               "„km²“")),
+    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "nime real pole märgendeid; aruanne loeb väärtuseks kogu rea")),
     # The value runs to the line's end, so the closing tag would stand after it.
     "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
-                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "nime real puudub l\u00f5pum\u00e4rgend")),
+                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "nime real puudub lõpumärgend")),
     "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "nime rida on ilmselt puudu")),
     "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
-                      (POPULATION, 5, "viga", "rida on ilmselt \u00fcleliigne")),
-    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "t\u00fchi rida on ilmselt \u00fcleliigne")),
+                      (POPULATION, 5, "viga", "rida on ilmselt üleliigne")),
+    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tühi rida on ilmselt üleliigne")),
     "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "viimased read on ilmselt puudu")),
-    "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusm\u00e4rgendi rida on ilmselt puudu")),
+    "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
     "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandatud")),
-    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu l\u00f5purida puudub")),
+    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu lõpurida puudub")),
     # The file cut after Iirimaa's population line, which ends with a line feed.
     "the file ending inside a country": (lambda lines: lines.__delitem__(slice(AREA - 1, None)) or lines.append(b""),
-                                         (POPULATION, 1, "viga", "puudu on pindala rida ja l\u00f5pum\u00e4rgendi rida")),
+                                         (POPULATION, 1, "viga", "puudu on pindala rida ja lõpumärgendi rida")),
     "a Ctrl-Z before a country": (lambda lines: lines.__setitem__(NAME - 2, b"\x1a" + lines[NAME - 2]),
                                   (NAME - 1, 1, "viga", "(Ctrl+Z)")),
     # What an XML tool writes that the report reads otherwise: a reference
@@ -173,12 +173,12 @@ SLIPS = {
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nime märgend on tühi")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
-        (CLOSE + 1, 3, "viga", "aruanne ei loe seda riiki ega j\u00e4rgmisi: loetelu l\u00f5peb aruande jaoks real %d" % CLOSE)),
+        (CLOSE + 1, 3, "viga", "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks real %d" % CLOSE)),
 }
 
 
 def first_fault(found):
-    return next((d for d in found if d[2] != "m\u00e4rkus"), None)
+    return next((d for d in found if d[2] != "märkus"), None)
 
 
 def check_slip(host, data, expected):
@@ -252,7 +252,7 @@ def clean_files(host):
     for what, (data, countries, notes) in files.items():
         status, lines, stderr = run_check(host, data)
         found = diagnostics(lines)
-        faults = [d for d in found if d[2] != "m\u00e4rkus"]
+        faults = [d for d in found if d[2] != "märkus"]
         if faults or status != 0 or stderr or lines[-1:] != [summary(countries, 0, 0, notes)]:
             failures.append("%s: status %d, faults %r, last line %r" % (what, status, faults[:3], lines[-1:]))
     # Andorra, the second country, has 0,1 million over an area of 0.
@@ -260,15 +260,15 @@ def clean_files(host):
     andorra = SAMPLE.index(b"    <nimi>Andorra</nimi>") + 3
     # The note names the country and gives what the report prints for it:
     # population / 0 and |density - average|, inf or nan alike when both are.
-    for population, said in [(None, "tihedus ja k\u00f5rvalekalle on aruandes inf"),
-                             (b"0,0", "tihedus ja k\u00f5rvalekalle on aruandes nan"),
-                             (b"-1,0", "tihedus on aruandes -inf ja k\u00f5rvalekalle inf")]:
+    for population, said in [(None, "tihedus ja kõrvalekalle on aruandes inf"),
+                             (b"0,0", "tihedus ja kõrvalekalle on aruandes nan"),
+                             (b"-1,0", "tihedus on aruandes -inf ja kõrvalekalle inf")]:
         data = sample()
         if population is not None:
             data = data.replace(b"<nimi>Andorra</nimi>\n    <rahvaarv>0,1<",
                                 b"<nimi>Andorra</nimi>\n    <rahvaarv>" + population + b"<", 1)
         status, lines, _ = run_check(host, data)
-        note = (andorra, AREA_VALUE, "m\u00e4rkus", "pindala on 0: riigi \u201eAndorra\u201c " + said)
+        note = (andorra, AREA_VALUE, "märkus", "pindala on 0: riigi „Andorra“ " + said)
         if note not in diagnostics(lines):
             failures.append("population %r: no note %r at line %d: %r" % (population, said, andorra, lines[:3]))
     return "\n".join(failures)
@@ -282,13 +282,13 @@ def messages_in_full(host):
     failures = []
     rows = [
         (value(POPULATION - 1, b"5,3", b"8.5"),
-         ["%s:%d:%d: viga: rahvaarv \u201e8.5\u201c: kümnendkohad eraldab koma, mitte punkt; aruanne loeb "
+         ["%s:%d:%d: viga: rahvaarv „8.5“: kümnendkohad eraldab koma, mitte punkt; aruanne loeb "
           "väärtuseks 8000 (tuhandetes)"
           % (FIXED, POPULATION, VALUE)]),
         (deleting(POPULATION - 1),
          ["%s:%d:5: viga: rahvaarvu rida on ilmselt puudu: siin peaks olema <rahvaarv>, aga on <pindala>"
           % (FIXED, POPULATION),
-          "%s:%d:5: m\u00e4rkus: siit alates loeb aruanne ridu nihkes; kontroll j\u00e4tkub j\u00e4rgmisest riigist"
+          "%s:%d:5: märkus: siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist"
           % (FIXED, POPULATION)]),
     ]
     for change, expected in rows:
@@ -323,16 +323,15 @@ def files_and_statuses(host):
                                         stdin_path=os.path.join(scratch, "EuroopaRiigid.xml") if stdin else None)
         text = result.stdout.decode().replace("\r\n", "\n")
         lines = text.split("\n")
-        faults = [line for line in lines if "m\u00e4rkus: " not in line]
+        faults = [line for line in lines if "märkus: " not in line]
         if result.status != status or result.stderr or not faults[0].startswith(name + ":%d:" % POPULATION) \
                 or not lines[-2].startswith(name + ": 45 riiki, %d viga" % status):
             failures.append("%s: status %d, stderr %r, output %r" % (what, result.status, result.stderr, text[:300]))
-    usage = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\nLisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n"
     for what, args, stdout, stderr, status in [
             ("missing file", ["-c", "puudub.xml"], "Faili ei saa avada!\n", "", 1),
-            ("a value for --check", ["--check=1"], "", "tihedus: v\u00f5ti --check ei v\u00f5ta v\u00e4\u00e4rtust\n" + usage, 2),
-            ("an unknown option after -c in a group", ["-cx"], "", "tihedus: tundmatu v\u00f5ti: -x\n" + usage, 2),
-            ("two files", ["-c", "a", "b"], "", "tihedus: \u00fcleliigne fail: b\n" + usage, 2),
+            ("a value for --check", ["--check=1"], "", usage_error("võti --check ei võta väärtust"), 2),
+            ("an unknown option after -c in a group", ["-cx"], "", usage_error("tundmatu võti: -x"), 2),
+            ("two files", ["-c", "a", "b"], "", usage_error("üleliigne fail: b"), 2),
             ("--version after -c", ["-cV"], "tihedus %s\n" % host.version, "", 0)]:
         with blackbox.laid_out(host, wrong) as (scratch, workdir, environment):
             result = blackbox.run_there(host, workdir, environment, args, timeout=60)
@@ -444,13 +443,12 @@ def terminal_safety(host):
     characters that reorder or hide text (U+202E, U+200B) as \\uNNNN in a
     quoted value, and a file name's backslash doubled where it would read
     as an escape."""
-    usage = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\nLisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n"
     problems = []
-    for args, stderr in [(["--bogus\x1b]0;x\x07"], "tihedus: tundmatu võti: --bogus\\x1b]0;x\\x07\n"),
-                         (["a.xml", "c\x1b]0;title\x07.xml"], "tihedus: üleliigne fail: c\\x1b]0;title\\x07.xml\n"),
-                         (["-c", "a.xml", "\u202eb.xml"], "tihedus: üleliigne fail: \\u202eb.xml\n")]:
+    for args, stderr in [(["--bogus\x1b]0;x\x07"], usage_error("tundmatu võti: --bogus\\x1b]0;x\\x07")),
+                         (["a.xml", "c\x1b]0;title\x07.xml"], usage_error("üleliigne fail: c\\x1b]0;title\\x07.xml")),
+                         (["-c", "a.xml", "\u202eb.xml"], usage_error("üleliigne fail: \\u202eb.xml"))]:
         status, lines, err = run_check(host, sample(), args)
-        if status != 2 or any(lines) or err != host.text((stderr + usage).encode()):
+        if status != 2 or any(lines) or err != host.text(stderr.encode()):
             problems.append("%r: status %d, stderr %r" % (args, status, err))
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", "5,3 \u202e\u200b".encode())))
     if not any("„\\u202e\\u200b“" in l for l in lines):
@@ -471,14 +469,14 @@ def quoting(host):
     a backslash is doubled, valid UTF-8 stays, and a value of 1 MiB is cut
     after 40 characters."""
     raw = b"\x1b[31m\xff\xc2\x9b\t\\\x7f\r\xe2\x82\xac\xc3\xa4"
-    shown = "\u201e\\x1b[31m\\xff\\xc2\\x9b\\t\\\\\\x7f\\r\u20ac\u00e4\u201c"
+    shown = "„\\x1b[31m\\xff\\xc2\\x9b\\t\\\\\\x7f\\r€ä“"
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", raw)))
     expected = "%s:%d:%d: viga: rahvaarv %s pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE, shown)
     failures = []
     if expected not in lines:
         failures.append("expected %r among:\n%r" % (expected, [l for l in lines if "rahvaarv" in l]))
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", b"y" * (1 << 20))))
-    expected = "%s:%d:%d: viga: rahvaarv \u201e%s\u2026\u201c pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE,
+    expected = "%s:%d:%d: viga: rahvaarv „%s…“ pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE,
                                                                                        "y" * 40)
     if expected not in lines or max(len(l) for l in lines) > 200:
         failures.append("1 MiB value: %r" % [l[:120] for l in lines if "rahvaarv" in l])

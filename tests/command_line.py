@@ -12,14 +12,11 @@ import model
 from blackbox import case, record
 
 
-USAGE = "Kasutamine: tihedus [V\u00d5TI]... [FAIL]\n".encode()
-
-
-HINT = "Lisateavet annab k\u00e4sk \u201etihedus --help\u201c.\n".encode()
+USAGE = blackbox.USAGE_LINE.encode()
 
 
 def usage_error(message):
-    return ("tihedus: " + message + "\n").encode() + USAGE + HINT
+    return blackbox.usage_error(message).encode()
 
 
 @case
@@ -48,7 +45,7 @@ def command_line(host):
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
         "two FILEs": (["../../data/minu riigid.xml", "puudub.xml"], True, None, b"",
-                      usage_error("\u00fcleliigne fail: puudub.xml"), 2),
+                      usage_error("üleliigne fail: puudub.xml"), 2),
     }
     # Options as getopt_long takes them: grouped short ones, of which the first
     # decides; any start of a long one's name; "/?" and "-?" for help on Windows,
@@ -72,9 +69,9 @@ def command_line(host):
             rows[" ".join(args)] = (args, True, None, not_opened, b"", 1)
         elif answer.startswith("="):
             rows[" ".join(args)] = (args, True, None, b"",
-                                    usage_error("v\u00f5ti --%s ei v\u00f5ta v\u00e4\u00e4rtust" % answer[1:]), 2)
+                                    usage_error("võti --%s ei võta väärtust" % answer[1:]), 2)
         else:
-            rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu v\u00f5ti: " + answer), 2)
+            rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu võti: " + answer), 2)
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
         if stdin == "closed" and host.emulator:
@@ -117,7 +114,7 @@ def command_line(host):
 def wide_file_name(host):
     """A FILE whose name lies outside Windows' ANSI code page (Greek here) is
     read by its own name: on Windows the program takes its arguments as UTF-16."""
-    name = "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1.xml"  # Ελλάδα.xml
+    name = "Ελλάδα.xml"
     data = b"<riigid>\n" + record("Kreeka".encode(), b"10,4", b"132") + b"</riigid>\n"
     expected, status = model.report(data)
     with blackbox.laid_out(host, None, env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}) as (scratch, workdir, env):

@@ -56,7 +56,7 @@ def out_of_memory(host):
         err.seek(0)
         result = blackbox.Result(out.read(), err.read(), proc.returncode)
     expected = b"229.972\tSaksamaa\n28.8889\tEesti\n"
-    return blackbox.check(result, expected, 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
+    return blackbox.check(result, expected, 1, "Mälu ei jätku!\n".encode())
 
 
 def sparse_data_file(host, head: bytes, size: int):
@@ -86,7 +86,7 @@ def line_longer_than_a_string(host):
         return None
     head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
     result = sparse_data_file(host, head, (1 << 30) + (1 << 20))
-    return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "M\u00e4lu ei j\u00e4tku!\n".encode())
+    return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "Mälu ei jätku!\n".encode())
 
 
 if __name__ == "__main__":

@@ -186,7 +186,7 @@ def output_refused(host):
     if host.windows:
         print("skipped on Windows: there is no SIGPIPE or SIGXFSZ")
         return None
-    message = "V\u00e4ljundit ei saa kirjutada!\n".encode()
+    message = "Väljundit ei saa kirjutada!\n".encode()
     small, large = sample(), random_list(10000)
     report = {small: model.report(small)[0], large: model.report(large)[0]}
     # The sample's report is one block; the large one's limit falls inside its
@@ -244,7 +244,7 @@ def windows_console(host):
     if shown.returncode != 0:
         return "status %d in a console; the terminal showed:\n%r" % (shown.returncode, shown.stdout[-400:])
     # 1300 / 9 = 144.444; its name's bytes are the console code page's to show.
-    for name in ["K\u00fcpros", "\u0160veits", "P\u00f5hja-Makedoonia", "Keskmine tihedus"]:
+    for name in ["Küpros", "Šveits", "Põhja-Makedoonia", "Keskmine tihedus"]:
         if shown.stdout.count(name.encode()) != (1 if name.startswith("Keskmine") else 2):
             return "%r is not shown as UTF-8 in each listing; the terminal showed:\n%r" % (name, shown.stdout[:600])
     if shown.stdout.count(b"144.444") != 1 or shown.stdout.count(b"Ladina-1 ") != 2:

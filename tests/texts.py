@@ -12,16 +12,16 @@ from blackbox import case, record
 
 # Words a native speaker flagged in the Estonian texts, and what the texts say
 # instead (doc/glossary-et.md).
-FLAGGED = ["tr\u00fcki", "kasutusjuhis", "l\u00f5petamise olek", "kokkuv\u00f5te", "avarida", "sulgemisrida",
-           "standardveas", "erinevus", "T\u00e4psemalt:", "liiga palju faile",
+FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida", "sulgemisrida",
+           "standardveas", "erinevus", "Täpsemalt:", "liiga palju faile",
            # the second review
-           "C funktsioon", "t\u00e4isarvuks miljoniteks", "ilma komata", "V\u00f5i \u00fcks j\u00e4rgmistest",
-           "ees v\u00f5ivad olla t\u00fchikud", "Iga aruande arv", "asemel selle vead", "iga viga eraldi",
-           "sest punkt pole koma", "koma ees olevale", "on taandega", "on ilma m\u00e4rgenditeta",
-           "on ilma l\u00f5pum\u00e4rgendita", "selle riigi tihedus", ".SH HOIATUSED", "Selleks loo",
-           "sisemises neist", "KiB kaupa", "loetakse alates 1", "\u00f6eldakse", "alguse t\u00fchim\u00e4rgid",
-           "eiratakse, kirjutamine", "koosta n\u00e4idisfaili", "nii et alla 500", "seega on selle",
-           "mis tahes alguseni", "koha kohta", "t\u00e4pit\u00e4htedega", "Igal real on"]
+           "C funktsioon", "täisarvuks miljoniteks", "ilma komata", "Või üks järgmistest",
+           "ees võivad olla tühikud", "Iga aruande arv", "asemel selle vead", "iga viga eraldi",
+           "sest punkt pole koma", "koma ees olevale", "on taandega", "on ilma märgenditeta",
+           "on ilma lõpumärgendita", "selle riigi tihedus", ".SH HOIATUSED", "Selleks loo",
+           "sisemises neist", "KiB kaupa", "loetakse alates 1", "öeldakse", "alguse tühimärgid",
+           "eiratakse, kirjutamine", "koosta näidisfaili", "nii et alla 500", "seega on selle",
+           "mis tahes alguseni", "koha kohta", "täpitähtedega", "Igal real on"]
 
 
 # The calque "aruanne loeb N" of the second review, where a number follows
@@ -29,8 +29,8 @@ FLAGGED = ["tr\u00fcki", "kasutusjuhis", "l\u00f5petamise olek", "kokkuv\u00f5te
 FLAGGED_PATTERNS = [r"aruanne loeb -?[0-9]"]
 
 
-ROFF_LETTERS = {r"\(:a": "\u00e4", r"\(:o": "\u00f6", r"\(:u": "\u00fc", r"\(~o": "\u00f5", r"\(:A": "\u00c4",
-                r"\(:O": "\u00d6", r"\(:U": "\u00dc", r"\(~O": "\u00d5", r"\(vs": "\u0161", r"\(vS": "\u0160"}
+ROFF_LETTERS = {r"\(:a": "ä", r"\(:o": "ö", r"\(:u": "ü", r"\(~o": "õ", r"\(:A": "Ä",
+                r"\(:O": "Ö", r"\(:U": "Ü", r"\(~O": "Õ", r"\(vs": "š", r"\(vS": "Š"}
 
 
 def estonian_texts(host):
