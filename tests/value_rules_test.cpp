@@ -1,7 +1,9 @@
 // The check's value rules alone, each a pure function: a table of values (or
 // value lines), the report's reading of each as its rules give it, and what
 // the rule must find (nothing, or a fault of a level whose message holds the
-// words given, at the place given).
+// words given, at the place given). Each row's reading is held against the
+// report's own reader too, so that no rule is tried on a reading the report
+// does not make.
 //
 // Prints each case that comes out otherwise and exits 1, or exits 0.
 
@@ -10,6 +12,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "report/country_lines.h"
+#include "report/scan.h"
 
 namespace {
 
@@ -43,6 +48,38 @@ void expect(const char* rule, std::string_view input, const Found& found, const 
 }
 
 constexpr Level viga = Level::error, hoiatus = Level::warning, markus = Level::note;
+
+// A line of the data file in a buffer of its own with the slack the report's
+// reader takes, as the input's block has it.
+class Line {
+public:
+    explicit Line(std::string_view text) : buffer_(text) {
+        buffer_.resize(text.size() + scan::slack);
+        run_ = scan::Padded::inBuffer(buffer_.data(), text.size());
+    }
+    scan::Padded run() const { return run_; }
+
+private:
+    std::string buffer_;
+    scan::Padded run_;
+};
+
+// The line a value stands on: "<tag>value</tag>", or "<tag/>" when it is
+// self-closing.
+std::string valueLine(const char* tag, std::string_view value, bool selfClosing) {
+    const std::string t(tag);
+    return selfClosing ? "<" + t + "/>" : "<" + t + ">" + std::string(value) + "</" + t + ">";
+}
+
+// A row's reading against the report's.
+void sameReading(const char* what, std::string_view value, std::int64_t row, std::int64_t report) {
+    if (row != report) {
+        ++failures;
+        std::printf("%s(\"%.*s\"): the row reads %lld, the report %lld\n", what,
+                    static_cast<int>(value.size()), value.data(), static_cast<long long>(row),
+                    static_cast<long long>(report));
+    }
+}
 
 }  // namespace
 
@@ -106,6 +143,8 @@ int main() {
         {"1,", 1000, false, {"koma järel pole numbrit", viga, 0}},
     };
     for (const Population& p : populations) {
+        const Line line(valueLine("rahvaarv", p.value, p.selfClosing));
+        sameReading("populationOf", p.value, p.read, populationOf(line.run()));
         expect("populationFault", p.value, check::populationFault(p.value, p.read, p.selfClosing),
                p.want);
     }
@@ -132,6 +171,8 @@ int main() {
         {"99999999999", 2147483647, false, {"ei mahu 32 bitti", viga, 0}},
     };
     for (const Area& a : areas) {
+        const Line line(valueLine("pindala", a.value, a.selfClosing));
+        sameReading("areaOf", a.value, a.read, areaOf(line.run()));
         expect("areaFault", a.value, check::areaFault(a.value, a.read, a.selfClosing), a.want);
     }
 
@@ -177,6 +218,11 @@ int main() {
         const std::size_t gt = line.find('>');
         const std::string_view after = gt == std::string_view::npos ? line : line.substr(gt + 1);
         const std::string_view value = after.substr(0, after.find('<'));
+        const Line padded(line);
+        if (std::string_view(parse(padded.run())) != value) {
+            ++failures;
+            std::printf("parse(\"%s\") is not the row's value\n", l.line);
+        }
         expect("valueLineFault", line, check::valueLineFault(line, value, "nime real"), l.want);
     }
 
