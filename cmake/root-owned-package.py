@@ -12,12 +12,18 @@ entries as they were, in a gzip stream whose header holds no name and no time.
 The zip is changed where it stands: the user and group numbers of each entry's
 Info-ZIP Unix field (0x7875) are set to 0, in both headers, and nothing else
 moves.
+
+  root-owned-package.py PACKAGE...        gives each package's entries to root
+  root-owned-package.py --owners ZIP      lists each entry of a zip as
+                                          "- UID/GID NAME", as tar -tv would
+                                          (0/0 where the entry names no owner)
 """
 import gzip
 import io
 import struct
 import sys
 import tarfile
+import zipfile
 
 
 def tarball(path):
@@ -72,6 +78,30 @@ def zip_file(path):
     open(path, "wb").write(data)
 
 
+def unix_ids(extra):
+    """The user and group of a 0x7875 field among the extra fields `extra`, or None."""
+    while len(extra) >= 4:
+        kind, size = struct.unpack_from("<HH", extra)
+        if kind == 0x7875:
+            body = extra[4:4 + size]
+            width = body[1]
+            uid = int.from_bytes(body[2:2 + width], "little")
+            gid = int.from_bytes(body[3 + width:3 + width + body[2 + width]], "little")
+            return uid, gid
+        extra = extra[4 + size:]
+    return None
+
+
+def zip_owners(path):
+    for entry in zipfile.ZipFile(path).infolist():
+        uid, gid = unix_ids(entry.extra) or (0, 0)
+        print("- %d/%d %s" % (uid, gid, entry.filename))
+
+
 if __name__ == "__main__":
-    for package in sys.argv[1:]:
-        (zip_file if package.endswith(".zip") else tarball)(package)
+    if sys.argv[1:2] == ["--owners"]:
+        for package in sys.argv[2:]:
+            zip_owners(package)
+    else:
+        for package in sys.argv[1:]:
+            (zip_file if package.endswith(".zip") else tarball)(package)
