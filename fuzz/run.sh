@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Fuzzes the real program with AFL++: each input is written as the data file two
-# folders above the program's working directory, exactly where a user's file lies.
-# The program is built with AddressSanitizer and UndefinedBehaviorSanitizer, so any
+# Fuzzes the real program with AFL++, one target a mode: the report, the check
+# and each form. Each input is written as the data file two folders above the
+# program's working directory, exactly where a user's file lies. The program is
+# built with the project's sanitizer setting (TIHEDUS_SANITIZE: AddressSanitizer
+# and UndefinedBehaviorSanitizer, the asserted invariants checked, and the
+# country list's blocks from new, whose bounds the sanitizer knows), so any
 # out-of-bounds access or undefined behaviour counts as a crash.
 #
-#   fuzz/run.sh [SECONDS]      default 1800; findings land in fuzz/out/
+#   fuzz/run.sh [SECONDS] [TARGET...]   SECONDS for each target (default 1800);
+#                                       the targets: report check csv json html
+#                                       (default all); findings land in
+#                                       fuzz/out/findings-TARGET/
 #
 # Needs Debian's afl++ package (apt-get install afl++).
 set -euo pipefail
 seconds=${1:-1800}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(report check csv json html)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/fuzz/out
 mkdir -p "$out"
 
+# The arguments each target runs the program with.
+arguments() {
+    case $1 in
+        report) ;;
+        check) echo "--check" ;;
+        csv | json | html) echo "--format=$1" ;;
+        *) echo "fuzz/run.sh: no target named \"$1\"; the targets are report check csv json html" >&2
+           return 1 ;;
+    esac
+}
+for target in "${targets[@]}"; do arguments "$target" >/dev/null; done
+
 build=$out/build
-AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=afl-clang-fast++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all -UNDEBUG" \
-    -DTIHEDUS_STATIC=OFF >/dev/null  # the sanitizers' runtimes link dynamically
-AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" --target tihedus >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=afl-clang-fast++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTIHEDUS_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target tihedus >/dev/null
 
 seeds=$out/seeds
 rm -rf "$seeds"
@@ -34,10 +54,15 @@ cd "$work"
 export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_SKIP_CPUFREQ=1 AFL_NO_UI=1
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1
-resume=-
-[ -d "$out/findings/default" ] || resume=$seeds
-afl-fuzz -i "$resume" -o "$out/findings" -x "$root/fuzz/tags.dict" -m none -t 2000 -V "$seconds" \
-    -f ../../EuroopaRiigid.xml -- "$build/tihedus"
-
-stats=$out/findings/default/fuzzer_stats
-grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|saved_crashes|saved_hangs|bitmap_cvg)' "$stats"
+for target in "${targets[@]}"; do
+    findings=$out/findings-$target
+    resume=-
+    [ -d "$findings/default" ] || resume=$seeds
+    read -r -a args <<<"$(arguments "$target")"
+    echo "::: $target: tihedus ${args[*]}"
+    afl-fuzz -i "$resume" -o "$findings" -x "$root/fuzz/tags.dict" -m none -t 2000 -V "$seconds" \
+        -f ../../EuroopaRiigid.xml -- "$build/tihedus" "${args[@]}" >"$out/afl-$target.log" 2>&1 ||
+        { tail -20 "$out/afl-$target.log"; exit 1; }
+    grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|saved_crashes|saved_hangs|bitmap_cvg)' \
+        "$findings/default/fuzzer_stats"
+done
