@@ -29,10 +29,6 @@ FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida"
 FLAGGED_PATTERNS = [r"aruanne loeb -?[0-9]"]
 
 
-ROFF_LETTERS = {r"\(:a": "ä", r"\(:o": "ö", r"\(:u": "ü", r"\(~o": "õ", r"\(:A": "Ä",
-                r"\(:O": "Ö", r"\(:U": "Ü", r"\(~O": "Õ", r"\(vs": "š", r"\(vS": "Š"}
-
-
 def estonian_texts(host):
     """Every Estonian text of the program, by where a reader meets it, as text."""
     texts = {}
@@ -44,10 +40,8 @@ def estonian_texts(host):
         for args in (["--help"], ["--bogus"], ["--help=x"], ["a", "b"], ["--check"]):
             result = blackbox.run_there(host, workdir, environment, args, timeout=60)
             texts["tihedus " + " ".join(args)] = (result.stdout + result.stderr).decode()
-    with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="ascii") as f:
+    with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="utf-8") as f:
         page = f.read()
-    for escape, letter in ROFF_LETTERS.items():
-        page = page.replace(escape, letter)
     # The forms' field names are the data file's words, erinevus among them,
     # and stand in the page as names, not as text.
     texts["doc/tihedus.et.1"] = re.sub(r'^\.B erinevus$|nimi,rahvaarv,pindala,tihedus,erinevus', "", page,
