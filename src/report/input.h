@@ -138,7 +138,8 @@ inline scan::Padded readRestOfLine(Input& in) {
     }
 }
 
-// Called for every line: a call per line costs 5 % of a run of the sample.
+// Called for every line, so kept short and inlined: the common line, one that
+// ends inside the block, costs a search and two stores.
 // While lines are left, `line` becomes the text up to the next line feed or
 // the end of the input; once they are not, `line` is left as it was. False
 // when nothing at all was left to read. `line` stays valid until the next read,
