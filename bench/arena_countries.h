@@ -1,11 +1,11 @@
 // The country list as a plain arena, for bench/run.py to time beside
-// src/report/countries.h: every name, one after another, in one std::vector<char>,
+// src/report/country_list.h: every name, one after another, in one std::vector<char>,
 // with the offsets of their ends and what is kept beside them (the report:
 // the densities) in two more vectors.
 // Same interface, same slack behind the names; the bench builds the program
-// with this header in place of src/report/countries.h. Not part of the program.
-#ifndef TIHEDUS_COUNTRIES_H
-#define TIHEDUS_COUNTRIES_H
+// with this header in place of src/report/country_list.h. Not part of the program.
+#ifndef TIHEDUS_COUNTRY_LIST_H
+#define TIHEDUS_COUNTRY_LIST_H
 
 #include <cassert>
 #include <cstddef>

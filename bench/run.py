@@ -35,7 +35,7 @@ the caches another left:
                 printed at the end
   arena         tihedus with its country list as a plain arena
                 (arena_countries.h: the names in one std::vector<char>, their
-                ends and densities in two more) in place of src/report/countries.h's
+                ends and densities in two more) in place of src/report/country_list.h's
                 blocks and huge pages: its time, faults and instructions over
                 the blocks' are printed at the end
 
@@ -81,7 +81,7 @@ def generate(count, path, rng):
 
 
 def arena_source():
-    """A copy of the source with bench/arena_countries.h as src/report/countries.h."""
+    """A copy of the source with bench/arena_countries.h as src/report/country_list.h."""
     copy = os.path.join(OUT, "arena-source")
     shutil.rmtree(copy, ignore_errors=True)
     files = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], check=True, stdout=subprocess.PIPE).stdout
@@ -89,7 +89,7 @@ def arena_source():
         if name and os.path.isfile(os.path.join(ROOT, name)):
             os.makedirs(os.path.dirname(os.path.join(copy, name)), exist_ok=True)
             shutil.copy2(os.path.join(ROOT, name), os.path.join(copy, name))
-    shutil.copy2(os.path.join(HERE, "arena_countries.h"), os.path.join(copy, "src", "report", "countries.h"))
+    shutil.copy2(os.path.join(HERE, "arena_countries.h"), os.path.join(copy, "src", "report", "country_list.h"))
     return copy
 
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "os/os.h"
-#include "report/countries.h"
 #include "report/country_lines.h"
+#include "report/country_list.h"
 #include "report/numbers.h"
 #include "report/tally.h"
 #include "text/shown.h"

@@ -1,8 +1,8 @@
 // The list of countries, kept for the deviation listing.
 // Each one's name and what is kept beside it (the report: its density), in
 // file order, packed in blocks that never move.
-#ifndef TIHEDUS_COUNTRIES_H
-#define TIHEDUS_COUNTRIES_H
+#ifndef TIHEDUS_COUNTRY_LIST_H
+#define TIHEDUS_COUNTRY_LIST_H
 
 #include <algorithm>
 #include <cassert>

@@ -5,7 +5,7 @@
 //
 // Prints each country that comes back wrong and exits 1, or exits 0.
 
-#include "report/countries.h"
+#include "report/country_list.h"
 
 #include <cstdio>
 #include <string>
