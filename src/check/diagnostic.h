@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "check/level.h"
 #include "report/output.h"
 #include "text/shown.h"
 
 namespace check {
-
-// viga, hoiatus, märkus: as GCC's Estonian messages name them.
-enum class Level { error, warning, note };
 
 struct Diagnostic {
     Level level;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/diagnostic.h"
+#include "check/level.h"
 #include "text/shown.h"
 #include "text/utf8.h"
 
