@@ -25,10 +25,11 @@ const char helpText[] =
     "mis asub töökaustast kaks taset kõrgemal. Kui FAIL on -, loeb programm\n"
     "standardsisendit.\n"
     "\n"
-    "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel leitud vead\n"
+    "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel vead,\n"
+    "                 hoiatused ja märkused\n"
     "  -f, --format=VORMING\n"
     "                 aruande vorming: text (vaikimisi), csv, json või html\n"
-    "  --max-errors=N kontroll ei näita pärast N viga enam ridu (vaikimisi 50;\n"
+    "  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;\n"
     "                 0: piiranguta); viimane rida loeb kõik kokku\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
     "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
@@ -55,7 +56,7 @@ inline bool formNamed(const std::string& name, Form& form, std::string& error) {
             return true;
         }
     }
-    error = "tundmatu vorming " + shown::quoted(name) + "; vormingud on ";
+    error = "tundmatu vorming " + shown::quoted(name) + "; võimalikud vormingud on ";
     for (std::size_t i = 0; i < formCount; ++i) {
         error += formNames[i];
         error += i + 2 < formCount ? ", " : i + 2 == formCount ? " ja " : "";
@@ -182,20 +183,23 @@ struct Arguments {
 };
 
 // An option's effect with its value: `inArg`, the value written in its own
-// argument, or else the next argument, whatever it is. `spelt` names the
-// option in the message for a missing value.
+// argument, or else the next argument, whatever it is. An empty value is no
+// value: `spelt` names the option in the message that says one is needed.
 inline bool take(const Option& option, const std::string* inArg, Arguments& args,
                  const std::string& spelt, Command& command) {
     if (!option.takesValue) {
         return option.effect(command, std::string());
     }
+    std::string value;
     if (inArg != nullptr) {
-        return option.effect(command, *inArg);
+        value = *inArg;
+    } else if (args.at + 1 < args.count) {
+        value = os::argumentText(args.values[++args.at]);
     }
-    if (args.at + 1 < args.count) {
-        return option.effect(command, os::argumentText(args.values[++args.at]));
+    if (value.empty()) {
+        return refused(command, "võti " + spelt + " vajab väärtust");
     }
-    return refused(command, "võti " + spelt + " vajab väärtust");
+    return option.effect(command, value);
 }
 
 // A long option, "--name" or "--name=value".
@@ -276,8 +280,8 @@ inline Command parseCommand(int argc, os::Arg** argv) {
     if (files > 1) {
         refused(command);
     } else if (command.action == Command::check && command.form != Form::text) {
-        refused(command, "võtmed --check ja --format=" + std::string(formName(command.form)) +
-                             " ei käi kokku");
+        refused(command, "võtmeid --check ja --format=" + std::string(formName(command.form)) +
+                             " ei saa koos kasutada");
     }
     return command;
 }

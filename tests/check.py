@@ -111,7 +111,7 @@ SLIPS = {
                             (POPULATION, VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest "
                                                         "miinusmärk kehtib ainult koma ees oleva arvu kohta")),
     "population without a comma": (value(POPULATION - 1, b"5,3", b"5"),
-                                   (POPULATION, VALUE, "hoiatus", "on komata; aruanne loeb selle täisarvuks miljonites, 5000 (tuhandetes)")),
+                                   (POPULATION, VALUE, "hoiatus", "on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks 5000 (tuhandetes)")),
     # The text after the number starts where "mln" does.
     "population with text after it": (value(POPULATION - 1, b"5,3", b"5,3 mln"),
                                       (POPULATION, VALUE + 4, "hoiatus", "aruanne loeb väärtuseks 5300 (tuhandetes) ega arvesta")),
@@ -150,11 +150,11 @@ SLIPS = {
     "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
                                           (NAME, 11 + 4, "hoiatus", "mitte märgina „ü“")),
     "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
-                     (NAME, 11, "viga", "CDATA-lõik; aruanne loeb väärtuseks „“")),
+                     (NAME, 11, "viga", "CDATA-lõik; aruanne ei tõlgenda XML-i ja loeb väärtuseks tühja teksti")),
     "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
-                                      (POPULATION, VALUE + 1, "viga", "kommentaar; aruanne loeb väärtuseks „5“")),
+                                      (POPULATION, VALUE + 1, "viga", "kommentaar; aruanne ei tõlgenda XML-i ja loeb väärtuseks „5“")),
     "an attribute holding >": (setting(NAME - 1, b'    <nimi title="a>b">Iirimaa</nimi>'),
-                               (NAME, 19, "viga", 'atribuudis on märk >; aruanne loeb väärtuseks „b">Iirimaa“')),
+                               (NAME, 19, "viga", 'on märgendi atribuudis märk >; aruanne loeb väärtuseks „b">Iirimaa“')),
     # atoi stops at the space: 5 million, 300 after the comma is read as 3.
     "a population's digits grouped": (value(POPULATION - 1, b"5,3", b"5 300,0"),
                                       (POPULATION, VALUE, "viga", "rühmitatud tühikuga; aruanne loeb väärtuseks 5000 "
@@ -163,7 +163,17 @@ SLIPS = {
                                                      (AREA, AREA_VALUE, "viga", "aruanne loeb väärtuseks 70, mitte 70273")),
     "the population and the area swapped": (lambda lines: lines.__setitem__(slice(POPULATION - 1, AREA),
                                                                            [lines[AREA - 1], lines[POPULATION - 1]]),
-                                            (POPULATION, 5, "viga", "rahvaarvu rida ja pindala rida on ilmselt vahetuses")),
+                                            (POPULATION, 5, "viga", "rahvaarvu ja pindala rida on ilmselt omavahel vahetatud: "
+                                             "rahvaarvu real on <pindala>, pindala real <rahvaarv>; aruanne loeb pindala "
+                                             "rahvaarvuks ja rahvaarvu pindalaks")),
+    "the name and the population swapped": (lambda lines: lines.__setitem__(slice(NAME - 1, POPULATION),
+                                                                           [lines[POPULATION - 1], lines[NAME - 1]]),
+                                            (NAME, 5, "viga", "nime ja rahvaarvu rida on ilmselt omavahel vahetatud: nime "
+                                             "real on <rahvaarv>, rahvaarvu real <nimi>; aruanne loeb rahvaarvu nimeks ja "
+                                             "nime rahvaarvuks")),
+    "a name's tag on the area line": (setting(AREA - 1, b"    <nimi>70</nimi>"),
+                                      (AREA, 5, "viga", "pindala real on märgend <nimi>; aruanne loeb selle rea "
+                                       "väärtuse pindalaks")),
     "an XML declaration before the list": (inserting(0, b'<?xml version="1.0" encoding="UTF-8"?>'),
                                            (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 1 „<?xml")),
     "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
@@ -173,7 +183,7 @@ SLIPS = {
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nime märgend on tühi")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
-        (CLOSE + 1, 3, "viga", "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks real %d" % CLOSE)),
+        (CLOSE + 1, 3, "viga", "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real %d" % CLOSE)),
 }
 
 
@@ -368,14 +378,14 @@ def no_flood(host):
     for args, listed in [(["--check"], 50), (["--check", "--max-errors=0"], 300), (["-c", "--max-errors", "3"], 3)]:
         status, lines, _ = run_check(host, data, args)
         errors = [l for l in lines if ": viga: " in l]
-        want_tail = ([] if listed == 300 else ["%s: %d teadet jäi näitamata pärast %d. viga; kõik teated näitab "
-                                               "võti „--max-errors=0“" % (FIXED, 300 - listed, listed)]) + \
+        want_tail = ([] if listed == 300 else ["%s: %d teadet jäi näitamata pärast %d. viga; kõigi teadete "
+                                               "nägemiseks kasuta võtit „--max-errors=0“" % (FIXED, 300 - listed, listed)]) + \
             [summary(300, 300, 0, 0)]
         if status != 1 or len(errors) != listed or lines[-len(want_tail):] != want_tail or \
                 len(lines) != listed + len(want_tail):
             problems.append("%r: status %d, %d errors listed, last lines %r" % (args, status, len(errors), lines[-2:]))
-        if not all("on ilmselt vahetuses" in l for l in errors):
-            problems.append("%r: an error of another kind: %r" % (args, [l for l in errors if "vahetuses" not in l][:1]))
+        if not all("on ilmselt omavahel vahetatud" in l for l in errors):
+            problems.append("%r: an error of another kind: %r" % (args, [l for l in errors if "omavahel vahetatud" not in l][:1]))
     status, lines, stderr = run_check(host, data, ["--check", "--max-errors=x"])
     if status != 2 or any(lines) or "võtme --max-errors väärtus „x“ pole täisarv" not in stderr.decode():
         problems.append("--max-errors=x: status %d, %r" % (status, stderr))

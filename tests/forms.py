@@ -397,19 +397,20 @@ def format_option(host):
     data = b"<riigid>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n"
     report, _ = model.report(data)
     csv_text = run_form(host, data, "csv").stdout
-    forms = "; vormingud on text, csv, json ja html"
+    forms = "; võimalikud vormingud on text, csv, json ja html"
     problems = []
     for args, stdout, stderr, status in [
             (["--format", "csv"], csv_text, "", 0), (["-f", "csv"], csv_text, "", 0), (["-fcsv"], csv_text, "", 0),
             (["--form=csv"], csv_text, "", 0), (["--f", "csv"], csv_text, "", 0), (["-f", "text"], report, "", 0),
             (["--format=text"], report, "", 0),
             (["--format=xml"], b"", "tundmatu vorming „xml“" + forms, 2),
-            (["--format="], b"", "tundmatu vorming „“" + forms, 2),
+            (["--format="], b"", "võti --format vajab väärtust", 2),
+            (["-f", ""], b"", "võti -f vajab väärtust", 2),
             (["-f"], b"", "võti -f vajab väärtust", 2),
             (["--format"], b"", "võti --format vajab väärtust", 2),
             (["-f", "\x1b]0;x\x07"], b"", "tundmatu vorming „\\x1b]0;x\\x07“" + forms, 2),
-            (["--check", "-f", "json"], b"", "võtmed --check ja --format=json ei käi kokku", 2),
-            (["-cfhtml"], b"", "võtmed --check ja --format=html ei käi kokku", 2),
+            (["--check", "-f", "json"], b"", "võtmeid --check ja --format=json ei saa koos kasutada", 2),
+            (["-cfhtml"], b"", "võtmeid --check ja --format=html ei saa koos kasutada", 2),
             (["-f", "text", "--check"], None, "", 0)]:
         result = blackbox.run(host, data, args=args)
         want_err = blackbox.usage_error(stderr).encode() if stderr else b""

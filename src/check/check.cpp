@@ -125,20 +125,31 @@ struct Layout {
     void forget(Place place) { known[index(place)] = false; }
 };
 
+// How the messages name each place of a country, in the forms they need:
+// the line ("nime rida"), its value's stem, for "nime ja rahvaarvu rida"
+// and as an object ("loeb nime ..."), the line as a place ("nime real"),
+// and the value as what a line is read as ("... nimeks").
+struct PlaceWords {
+    const char* line;
+    const char* stem;
+    const char* on;
+    const char* as;
+};
+constexpr PlaceWords placeWords[places] = {
+    {"päis", "päise", "päises", "päiseks"},
+    {"algusmärgendi rida", "algusmärgendi", "algusmärgendi real", "algusmärgendiks"},
+    {"nime rida", "nime", "nime real", "nimeks"},
+    {"rahvaarvu rida", "rahvaarvu", "rahvaarvu real", "rahvaarvuks"},
+    {"pindala rida", "pindala", "pindala real", "pindalaks"},
+    {"lõpumärgendi rida", "lõpumärgendi", "lõpumärgendi real", "lõpumärgendiks"},
+};
+const PlaceWords& wordsFor(Place place) { return placeWords[index(place)]; }
+
 // Where a line of a country stands, as a message names it.
-const char* placeName(Place place) {
-    static constexpr const char* names[places] = {"päis",         "algusmärgendi rida",
-                                                  "nime rida",    "rahvaarvu rida",
-                                                  "pindala rida", "lõpumärgendi rida"};
-    return names[index(place)];
-}
+const char* placeName(Place place) { return wordsFor(place).line; }
 
 // A value line, as a message says „on the name line“.
-const char* onPlace(Place place) {
-    return place == Place::name         ? "nime real"
-           : place == Place::population ? "rahvaarvu real"
-                                        : "pindala real";
-}
+const char* onPlace(Place place) { return wordsFor(place).on; }
 
 std::string shownTag(std::string_view tag) {
     std::string out = "<";
@@ -255,7 +266,7 @@ private:
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
         say(Level::error, firstColumn(line),
-            "aruanne ei loe seda riiki ega järgmisi: loetelu lõpeb aruande jaoks real " +
+            "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real " +
                 std::to_string(reportEnd_));
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
@@ -474,10 +485,7 @@ void Checker::atCountryLine(scan::Padded line) {
         // report reads it as this line's value.
         say(Level::error, firstColumn(line),
             std::string(onPlace(place)) + " on märgend " + shownTag(tag) +
-                "; aruanne loeb selle rea " +
-                (place == Place::name         ? "nimeks"
-                 : place == Place::population ? "rahvaarvuks"
-                                              : "pindalaks"));
+                "; aruanne loeb selle rea väärtuse " + wordsFor(place).as);
     } else if (!tag.empty() && !layout_.has(place)) {
         layout_.learn(place, tag);
     }
@@ -518,10 +526,11 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
     const Place earlier = held_.place;
     if (tag == documentedTag(earlier)) {
         reporter_.say(Level::error, held_.number, firstColumn(held_.line),
-                      std::string(placeName(earlier)) + " ja " + placeName(place_) +
-                          " on ilmselt vahetuses: " + onPlace(earlier) + " on " +
+                      std::string(wordsFor(earlier).stem) + " ja " + wordsFor(place_).stem +
+                          " rida on ilmselt omavahel vahetatud: " + onPlace(earlier) + " on " +
                           shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
-                          "; aruanne loeb need read " + "vastupidi");
+                          "; aruanne loeb " + wordsFor(place_).stem + " " + wordsFor(earlier).as +
+                          " ja " + wordsFor(earlier).stem + " " + wordsFor(place_).as);
         if (place_ == Place::population) {
             population_ = populationOf(line);
             populationRead_ = true;

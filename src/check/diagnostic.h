@@ -57,7 +57,7 @@ public:
         if (leftOut_ != 0) {
             write(fileName_ + ": " + counted(leftOut_, "teade", "teadet") +
                   " jäi näitamata pärast " + std::to_string(maxErrors_) +
-                  ". viga; kõik teated näitab võti „--max-errors=0“\n");
+                  ". viga; kõigi teadete nägemiseks kasuta võtit „--max-errors=0“\n");
         }
         std::string line = fileName_ + ": " + counted(countries, "riik", "riiki");
         if (reportCountries != countries) {

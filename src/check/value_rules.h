@@ -222,9 +222,10 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
                          shown::quoted(unread)};
     }
     if (!comma) {
-        return Fault{
-            Level::warning, 0,
-            shown() + " on komata; aruanne loeb selle täisarvuks miljonites, " + thousands(read)};
+        return Fault{Level::warning, 0,
+                     shown() +
+                         " on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks " +
+                         thousands(read)};
     }
     return std::nullopt;
 }
@@ -378,7 +379,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     if (quotes % 2 != 0 || apostrophes % 2 != 0) {
         return Fault{Level::error, gt,
                      std::string(what) +
-                         ": märgendi atribuudis on märk >; aruanne loeb väärtuseks " +
+                         " on märgendi atribuudis märk >; aruanne loeb väärtuseks " +
                          shown::quoted(value)};
     }
     const std::size_t valueEnd =
@@ -396,8 +397,8 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         if (rest.substr(0, std::string_view(m.start).size()) == m.start) {
             return Fault{Level::error, valueEnd,
                          std::string(what) + " on väärtuses " + m.name +
-                             "; aruanne loeb väärtuseks " + shown::quoted(value) +
-                             " ega loe XML-i"};
+                             "; aruanne ei tõlgenda XML-i ja loeb väärtuseks " +
+                             (value.empty() ? std::string("tühja teksti") : shown::quoted(value))};
         }
     }
     if (rest.empty() && !(tag.size() >= 1 && tag.back() == '/')) {
