@@ -307,7 +307,7 @@ def dom_of(page):
 def html_in_a_browser(host):
     """Chromium builds the page as meant: one table row and one bar per
     country of the sample with a finite density, densest first, the ones
-    with an area of 0 listed beside the chart; a name with markup stays text;
+    with an area of 0 listed below the chart; a name with markup stays text;
     a list too long for a chart shows its densest hundred and says so, with
     every country in the table."""
     if (shutil.which("chromium") or shutil.which("chromium-browser")) is None:
