@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 from a file named on its command line, from standard input or from the file
 EuroopaRiigid.xml two folders above the folder it is run from, and prints in
 Estonian each country's density, the average density of all of them taken
-together and how far each country lies from that average. It asks nothing.
+together and how far each country's density lies from that average. It never
+prompts. It can also check a data file for what the report would misread
+(--check), and write the report as CSV, JSON or an HTML page (--format).
 The package holds a sample list of 45 European countries.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

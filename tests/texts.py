@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The texts a reader meets, as text: the Estonian words every text uses
-(against the words two reviews flagged) and the README's width."""
+(against the words three reviews flagged) and the README's width."""
 
 import os
 import re
@@ -11,7 +11,8 @@ from blackbox import case, record
 
 
 # Words a native speaker flagged in the Estonian texts, and what the texts say
-# instead (doc/glossary-et.md).
+# instead (doc/glossary-et.md). The third review's E2-E6 and E19 (the check's
+# messages) and the page's numbers are not among them yet.
 FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida", "sulgemisrida",
            "standardveas", "erinevus", "Täpsemalt:", "liiga palju faile",
            # the second review
@@ -21,12 +22,23 @@ FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida"
            "on ilma lõpumärgendita", "selle riigi tihedus", ".SH HOIATUSED", "Selleks loo",
            "sisemises neist", "KiB kaupa", "loetakse alates 1", "öeldakse", "alguse tühimärgid",
            "eiratakse, kirjutamine", "koosta näidisfaili", "nii et alla 500", "seega on selle",
-           "mis tahes alguseni", "koha kohta", "täpitähtedega", "Igal real on"]
+           "mis tahes alguseni", "koha kohta", "täpitähtedega", "Igal real on",
+           # the third review
+           "vahetuses", "loeb need read vastupidi", "ekraaniveerge, milles", "selle kõrval riigid",
+           "Sama loetelu", "lehena", "võti, mis väärtust ei võta, või", "piirväärtusega (2147483647)",
+           "Arv, mis on pärast ümardamist", "ei käi kokku", "tihedamat riiki", "enam ridu",
+           "(aruanne; vaikimisi)", "õpitakse", "teise arvu riike", "tähendab piiranguta",
+           "ilma lõpunullide", "ega eksitada ega", "84 700 tuhandeks", "kui seda eraldi öelda",
+           "nii et PowerShellist salvesta", "prindib hästi", "kui talle seda öelda", "kõik teated näitab",
+           "ega loe XML-i", "ei loe seda riiki", "täisarvuks miljonites", "nagu Clangi võti",
+           "märgendi atribuudis on märk", "loetelu ilma lõpureata", "nagu ilmselt mõeldud"]
 
 
 # The calque "aruanne loeb N" of the second review, where a number follows
 # with no „väärtuseks“.
-FLAGGED_PATTERNS = [r"aruanne loeb -?[0-9]"]
+FLAGGED_PATTERNS = [r"aruanne loeb -?[0-9]",
+                    # the third review: the slash for the backslash, and a line read as a value
+                    r"(?<!kura)kaldkriips", r"loeb selle rea (nimeks|rahvaarvuks|pindalaks)"]
 
 
 def estonian_texts(host):
