@@ -1,4 +1,4 @@
-// tihedus --check: what is wrong with a data file, one line per fault, in the
+// tihedus --check: what is wrong with a data file, one line per message, in the
 // form compilers give and editors jump to (FILE:LINE:COLUMN: LEVEL: MESSAGE).
 //
 // The file is judged against the layout the report reads, never against XML:
