@@ -28,7 +28,7 @@ const char helpText[] =
     "  -c, --check    kontrollib andmefaili ja väljastab aruande asemel vead,\n"
     "                 hoiatused ja märkused\n"
     "  -f, --format=VORMING\n"
-    "                 aruande vorming: text (vaikimisi), csv, json või html\n"
+    "                 aruande vorming: text (vaikimisi), csv, json, jsonl või html\n"
     "  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;\n"
     "                 0: piiranguta); viimane rida loeb kõik kokku\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
@@ -47,11 +47,24 @@ struct Command {
     std::string error;                          // for usageError, without the program's name
 };
 
-// The form a --format value names, or false with `error` saying so and
-// naming every form ("text, csv, json ja html").
+// Whether `text` is the lower-case ASCII `name` in any case: "CSV" is csv.
+inline bool namesIgnoringCase(const std::string& text, const char* name) {
+    std::size_t i = 0;
+    for (; i < text.size() && name[i] != '\0'; ++i) {
+        const char c =
+            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != name[i]) {
+            return false;
+        }
+    }
+    return i == text.size() && name[i] == '\0';
+}
+
+// The form a --format value names, in any case, or false with `error` saying
+// so and naming every form ("text, csv, json, jsonl ja html").
 inline bool formNamed(const std::string& name, Form& form, std::string& error) {
     for (std::size_t i = 0; i < formCount; ++i) {
-        if (name == formNames[i]) {
+        if (namesIgnoringCase(name, formNames[i])) {
             form = static_cast<Form>(i);
             return true;
         }

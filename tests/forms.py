@@ -213,6 +213,40 @@ def csv_and_json(host):
     return "\n".join(problems)
 
 
+def check_json_lines(host, data):
+    """JSON Lines: one object a line, each line the JSON's country as it is,
+    and nothing else."""
+    result = run_form(host, data, "jsonl")
+    if result.status != 0 or result.stderr:
+        return "jsonl: status %d, stderr %r" % (result.status, result.stderr)
+    text = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
+    document = json.loads(run_form(host, data, "json").stdout.decode("utf-8"))
+    if text and not text.endswith(b"\n"):
+        return "jsonl: the last line has no line end: %r" % text[-40:]
+    try:
+        lines = [json.loads(line.decode("utf-8"), parse_constant=refuse) for line in text.split(b"\n")[:-1]]
+    except ValueError as e:
+        return "jsonl: a line that is not one JSON value (%s):\n%r" % (e, text[:400])
+    if lines != document["riigid"]:
+        return "jsonl: %d lines, not the JSON's %d countries:\n%r" % (len(lines), len(document["riigid"]), lines[:3])
+    return ""
+
+
+@case
+def json_lines(host):
+    """-f jsonl: each country's object of the JSON alone on its line, the
+    same fields and numbers, no totals; the sample, the edge cases and an
+    empty list (no line at all)."""
+    problems = []
+    for what, data in [("the sample", sample()), ("the edges", edges()), ("an empty list", b"<riigid>\n</riigid>\n")]:
+        problem = check_json_lines(host, data)
+        if problem:
+            problems.append("%s: %s" % (what, problem))
+    if run_form(host, b"<riigid>\n</riigid>\n", "jsonl").stdout:
+        problems.append("an empty list: jsonl is not empty")
+    return "\n".join(problems)
+
+
 @case
 def json_through_jq(host):
     """jq reads the JSON as it is: the names, the densities' count, the
@@ -375,7 +409,7 @@ def form_failures(host):
     standard output, a read that fails part way included; a full standard
     output is the report's output error."""
     problems = []
-    for form in ("csv", "json", "html"):
+    for form in ("csv", "json", "jsonl", "html"):
         for setup, stderr, status in [("directory", "Faili ei saa avada!\n", 1),
                                       ("read-error", "Faili ei saa lugeda!\n", 1),
                                       ("stdout-full", "Väljundit ei saa kirjutada!\n", 1)]:
@@ -392,17 +426,18 @@ def form_failures(host):
 def format_option(host):
     """--format as getopt_long reads an option's value: after '=', as the
     next argument, after -f in the same argument or the next, and any start
-    of the option's name; text is the report. A missing, empty or unknown
+    of the option's name; a form's name in any case; text is the report. A missing, empty or unknown
     form, or a form beside --check, is a usage error that names the forms."""
     data = b"<riigid>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n"
     report, _ = model.report(data)
     csv_text = run_form(host, data, "csv").stdout
-    forms = "; võimalikud vormingud on text, csv, json ja html"
+    forms = "; võimalikud vormingud on text, csv, json, jsonl ja html"
     problems = []
     for args, stdout, stderr, status in [
             (["--format", "csv"], csv_text, "", 0), (["-f", "csv"], csv_text, "", 0), (["-fcsv"], csv_text, "", 0),
             (["--form=csv"], csv_text, "", 0), (["--f", "csv"], csv_text, "", 0), (["-f", "text"], report, "", 0),
-            (["--format=text"], report, "", 0),
+            (["--format=text"], report, "", 0), (["-f", "CSV"], csv_text, "", 0), (["-fCsv"], csv_text, "", 0),
+            (["--format=TEXT"], report, "", 0),
             (["--format=xml"], b"", "tundmatu vorming „xml“" + forms, 2),
             (["--format="], b"", "võti --format vajab väärtust", 2),
             (["-f", ""], b"", "võti -f vajab väärtust", 2),

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-enum class Form { text, csv, json, html };
+enum class Form { text, csv, json, jsonl, html };
 
 // Each form's name, in the enum's order: a new form is one more of each.
-constexpr const char* formNames[] = {"text", "csv", "json", "html"};
+constexpr const char* formNames[] = {"text", "csv", "json", "jsonl", "html"};
 constexpr std::size_t formCount = sizeof formNames / sizeof formNames[0];
 static_assert(static_cast<std::size_t>(Form::html) + 1 == formCount, "a name for every form");
 

@@ -280,6 +280,21 @@ bool writeCsv(const List& list, const Totals& totals, Output& out) {
     return text.flush();
 }
 
+// A country as a JSON object, the same in the JSON's list and in JSON Lines.
+void appendJsonCountry(std::string& s, const List::Riik& riik, float keskmine) {
+    s += "{\"nimi\": ";
+    appendJsonString(s, riik.nimi);
+    s += ", \"rahvaarv\": ";
+    appendInteger(s, static_cast<std::int64_t>(riik.rahvaarv));
+    s += ", \"pindala\": ";
+    appendInteger(s, riik.pindala);
+    s += ", \"tihedus\": ";
+    appendJsonNumber(s, riik.tihedus);
+    s += ", \"erinevus\": ";
+    appendJsonNumber(s, deviation(riik.tihedus, keskmine));
+    s += '}';
+}
+
 // One country a line, so that the document diffs and greps well.
 bool writeJson(const List& list, const Totals& totals, Output& out) {
     Text text(out);
@@ -288,17 +303,9 @@ bool writeJson(const List& list, const Totals& totals, Output& out) {
     List::Cursor at;
     List::Riik riik;
     for (std::size_t i = 0; list.next(at, riik); ++i) {
-        s += "    {\"nimi\": ";
-        appendJsonString(s, riik.nimi);
-        s += ", \"rahvaarv\": ";
-        appendInteger(s, static_cast<std::int64_t>(riik.rahvaarv));
-        s += ", \"pindala\": ";
-        appendInteger(s, riik.pindala);
-        s += ", \"tihedus\": ";
-        appendJsonNumber(s, riik.tihedus);
-        s += ", \"erinevus\": ";
-        appendJsonNumber(s, deviation(riik.tihedus, totals.keskmine));
-        s += i + 1 == totals.count ? "}\n  ],\n" : "},\n";
+        s += "    ";
+        appendJsonCountry(s, riik, totals.keskmine);
+        s += i + 1 == totals.count ? "\n  ],\n" : ",\n";
         if (!text.spill()) {
             return false;
         }
@@ -310,6 +317,24 @@ bool writeJson(const List& list, const Totals& totals, Output& out) {
     s += ",\n  \"pind\": ";
     appendInteger(s, totals.pind);
     s += "\n}\n";
+    return text.flush();
+}
+
+// JSON Lines: each country's object alone on its line, as the JSON's list
+// holds it, and nothing else, so that a table reader (pandas' lines=True,
+// DuckDB, jq -c) takes one row a line. The totals are the JSON's.
+bool writeJsonLines(const List& list, const Totals& totals, Output& out) {
+    Text text(out);
+    std::string& s = text.text();
+    List::Cursor at;
+    List::Riik riik;
+    while (list.next(at, riik)) {
+        appendJsonCountry(s, riik, totals.keskmine);
+        s += '\n';
+        if (!text.spill()) {
+            return false;
+        }
+    }
     return text.flush();
 }
 
@@ -541,6 +566,9 @@ Outcome run(Input& in, Output& out, Form form, std::string_view fileName, int ex
             break;
         case Form::json:
             written = writeJson(list, totals, out);
+            break;
+        case Form::jsonl:
+            written = writeJsonLines(list, totals, out);
             break;
         case Form::html:
             written = writeHtml(list, totals, out, fileName, exponentDigits);
