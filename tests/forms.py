@@ -8,6 +8,7 @@ machines must read back as exactly that float, in the fewest digits that do.
 
 import csv
 import decimal
+import html
 import io
 import json
 import math
@@ -121,17 +122,20 @@ def check_csv(host, data):
     if out.startswith(b"\xef\xbb\xbf"):
         return "csv: a byte-order mark"
     rows, _ = expected_rows(data)
-    # The bytes as they are: surrogateescape keeps a byte that is not UTF-8.
-    table = list(csv.reader(io.StringIO(out.decode("utf-8", errors="surrogateescape"), newline="")))
+    # UTF-8 throughout, as a CSV reader takes the file whole: a name that is
+    # not has each maximal ill-formed subsequence as U+FFFD.
+    try:
+        table = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+    except UnicodeDecodeError as e:
+        return "csv: not UTF-8 (%s)" % e
     if table[0] != ["nimi", "rahvaarv", "pindala", "tihedus", "erinevus"]:
         return "csv header: %r" % table[0]
     if len(table) - 1 != len(rows):
         return "csv: %d rows, expected %d" % (len(table) - 1, len(rows))
     problems = []
     for i, (got, want) in enumerate(zip(table[1:], rows), 2):
-        nimi = got[0].encode("utf-8", errors="surrogateescape")
-        if nimi != want[0]:
-            problems.append("csv line %d: name %r, expected %r" % (i, nimi, want[0]))
+        if got[0] != utf8_replaced(want[0]):
+            problems.append("csv line %d: name %r, expected %r" % (i, got[0], utf8_replaced(want[0])))
         if got[1:3] != [str(want[1]), str(want[2])]:
             problems.append("csv line %d: rahvaarv, pindala %r, expected %r" % (i, got[1:3], want[1:3]))
         for column, text, value in [("tihedus", got[3], want[3]), ("erinevus", got[4], want[4])]:
@@ -200,10 +204,10 @@ def required_tool(name):
 @case
 def csv_and_json(host):
     """The sample and the edge cases read back with Python's csv and json as
-    the report computed them: names as their bytes (CSV) or as UTF-8 with
-    U+FFFD for what is not (JSON), whole numbers as integers, densities and
-    deviations as the shortest decimal of their float32, inf and nan as CSV
-    writes them and null in JSON; an empty list too."""
+    the report computed them: names as UTF-8, with U+FFFD for each maximal
+    ill-formed subsequence of a name that is not, whole numbers as integers,
+    densities and deviations as the shortest decimal of their float32, inf
+    and nan as CSV writes them and null in JSON; an empty list too."""
     problems = []
     for what, data in [("the sample", sample()), ("the edges", edges()), ("an empty list", b"<riigid>\n</riigid>\n")]:
         for check in (check_csv, check_json):
@@ -245,6 +249,30 @@ def json_lines(host):
     if run_form(host, b"<riigid>\n</riigid>\n", "jsonl").stdout:
         problems.append("an empty list: jsonl is not empty")
     return "\n".join(problems)
+
+
+@case
+def names_not_in_utf8(host):
+    """The sample saved in Windows-1257, as an Estonian user's older files
+    are: CSV, JSON, JSON Lines and the page all give each name the same, as
+    UTF-8 with one U+FFFD for each byte sequence that is not (õ, ä, ü and š
+    are single bytes there), and each document is UTF-8 that a strict reader
+    takes whole."""
+    data = sample().decode("utf-8").encode("cp1257")
+    want = [utf8_replaced(r[0]) for r in expected_rows(data)[0]]
+    if not any("\ufffd" in name for name in want):
+        return "the sample in Windows-1257 has no byte that is not UTF-8"
+    names = {}
+    try:
+        table = list(csv.reader(io.StringIO(run_form(host, data, "csv").stdout.decode("utf-8"), newline="")))
+        names["csv"] = [row[0] for row in table[1:]]
+        names["json"] = [c["nimi"] for c in json.loads(run_form(host, data, "json").stdout.decode("utf-8"))["riigid"]]
+        names["jsonl"] = [json.loads(line)["nimi"] for line in run_form(host, data, "jsonl").stdout.decode("utf-8").splitlines()]
+        page = run_form(host, data, "html").stdout.decode("utf-8")
+    except UnicodeDecodeError as e:
+        return "a form is not UTF-8: %s" % e
+    names["html"] = [html.unescape(n) for n in re.findall(r'<tr><th scope="row"><bdi>(.*?)</bdi>', page)]
+    return "\n".join("%s: %r, expected %r" % (form, got[:8], want[:8]) for form, got in names.items() if got != want)
 
 
 @case

@@ -125,8 +125,16 @@ void appendReportNumber(std::string& out, float value, int exponentDigits) {
 }
 
 // CSV, RFC 4180: a field is quoted when it holds a comma, a quote or a CR
-// (a name holds no LF), with a quote doubled inside. The bytes are the file's.
+// (a name holds no LF), with a quote doubled inside. The bytes are the
+// file's where they are UTF-8; a CSV reader takes the whole file as UTF-8 or
+// refuses it, so each maximal ill-formed subsequence is one U+FFFD, as in the
+// JSON and on the page.
 void appendCsvField(std::string& out, std::string_view field) {
+    std::string replaced;
+    if (!utf8::valid(field.data(), field.size())) {
+        utf8::appendReplacing(replaced, field.data(), field.size());
+        field = replaced;
+    }
     if (field.find_first_of(",\"\r") == std::string_view::npos) {
         out += field;
         return;

@@ -97,6 +97,22 @@ inline void append(std::string& out, char32_t point) {
 // U+FFFD, which stands for a sequence that is not UTF-8.
 constexpr char replacement[] = "\xEF\xBF\xBD";  // data: the character's three bytes
 
+// `text` appended with each maximal ill-formed subsequence as one U+FFFD, as
+// the standard recommends and as Python's and a browser's decoders read it.
+inline void appendReplacing(std::string& out, const char* text, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = p + size;
+    while (p < end) {
+        const Sequence sequence = next(p, end);
+        if (sequence.wellFormed) {
+            out.append(reinterpret_cast<const char*>(p), sequence.length);
+        } else {
+            out += replacement;
+        }
+        p += sequence.length;
+    }
+}
+
 }  // namespace utf8
 
 #endif
