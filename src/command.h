@@ -31,6 +31,9 @@ const char helpText[] =
     "                 aruande vorming: text (vaikimisi), csv, json, jsonl või html\n"
     "  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;\n"
     "                 0: piiranguta); viimane rida loeb kõik kokku\n"
+    "  -o, --output=VÄLJUND\n"
+    "                 kirjutab standardväljundi asemel faili VÄLJUND, mis asendatakse\n"
+    "                 alles siis, kui kogu väljund on valmis\n"
     "  -h, --help     näitab seda abiteksti ja lõpetab töö\n"
     "  -V, --version  näitab programmi versiooni ja lõpetab töö\n"
     "  --             lõpetab võtmete loetelu: järgmine argument on FAIL\n"
@@ -44,7 +47,10 @@ struct Command {
     // limit), as Clang's -ferror-limit; the sum counts them all.
     std::size_t maxErrors = 50;
     const os::Arg* file = os::defaultDataFile;  // nullptr: standard input
-    std::string error;                          // for usageError, without the program's name
+    // With -o, where the output goes, written whole or not at all; nullptr
+    // (and "-"): standard output.
+    const os::Arg* output = nullptr;
+    std::string error;  // for usageError, without the program's name
 };
 
 // Whether `text` is the lower-case ASCII `name` in any case: "CSV" is csv.
@@ -115,10 +121,12 @@ inline bool refused(Command& command, std::string error) {
     return refused(command);
 }
 
-// What an option does, given its value (empty for one that takes none): true
-// to go on reading the command line; false where the option ends it (help,
-// version) or its value is refused, `command.action` then saying which.
-using OptionEffect = bool (*)(Command& command, const std::string& value);
+// What an option does, given its value as text (empty for one that takes
+// none) and as the argument holds it (a file's name, which on Windows only
+// the wide form spells whole): true to go on reading the command line; false
+// where the option ends it (help, version) or its value is refused,
+// `command.action` then saying which.
+using OptionEffect = bool (*)(Command& command, const std::string& value, const os::Arg* raw);
 
 // Every option, as getopt_long's table has them: a long name, a short letter
 // (0: none), whether it takes a value, and what it does. An option is one row.
@@ -130,25 +138,30 @@ struct Option {
 };
 inline constexpr Option optionTable[] = {
     {"check", 'c', false,
-     [](Command& command, const std::string&) {
+     [](Command& command, const std::string&, const os::Arg*) {
          command.action = Command::check;
          return true;
      }},
     {"format", 'f', true,
-     [](Command& command, const std::string& value) {
+     [](Command& command, const std::string& value, const os::Arg*) {
          return formNamed(value, command.form, command.error) || refused(command);
      }},
     {"help", 'h', false,
-     [](Command& command, const std::string&) {
+     [](Command& command, const std::string&, const os::Arg*) {
          command.action = Command::help;
          return false;
      }},
     {"max-errors", 0, true,
-     [](Command& command, const std::string& value) {
+     [](Command& command, const std::string& value, const os::Arg*) {
          return countNamed(value, command.maxErrors, command.error) || refused(command);
      }},
+    {"output", 'o', true,
+     [](Command& command, const std::string&, const os::Arg* raw) {
+         command.output = raw;
+         return true;
+     }},
     {"version", 'V', false,
-     [](Command& command, const std::string&) {
+     [](Command& command, const std::string&, const os::Arg*) {
          command.action = Command::version;
          return false;
      }},
@@ -182,10 +195,12 @@ inline const Option* longOption(const os::Arg* arg) {
     return named == 1 ? found : nullptr;
 }
 
-// The text after the first '=' in `arg`, which has one.
-inline std::string valueAfterEquals(const os::Arg* arg) {
-    const std::string text = os::argumentText(arg);
-    return text.substr(text.find('=') + 1);
+// What follows the first '=' in `arg`, which has one.
+inline const os::Arg* afterEquals(const os::Arg* arg) {
+    while (*arg != '=') {
+        ++arg;
+    }
+    return arg + 1;
 }
 
 // The arguments being read, and the one at hand.
@@ -198,21 +213,19 @@ struct Arguments {
 // An option's effect with its value: `inArg`, the value written in its own
 // argument, or else the next argument, whatever it is. An empty value is no
 // value: `spelt` names the option in the message that says one is needed.
-inline bool take(const Option& option, const std::string* inArg, Arguments& args,
+inline bool take(const Option& option, const os::Arg* inArg, Arguments& args,
                  const std::string& spelt, Command& command) {
     if (!option.takesValue) {
-        return option.effect(command, std::string());
+        return option.effect(command, std::string(), nullptr);
     }
-    std::string value;
-    if (inArg != nullptr) {
-        value = *inArg;
-    } else if (args.at + 1 < args.count) {
-        value = os::argumentText(args.values[++args.at]);
+    const os::Arg* raw = inArg;
+    if (raw == nullptr && args.at + 1 < args.count) {
+        raw = args.values[++args.at];
     }
-    if (value.empty()) {
+    if (raw == nullptr || *raw == 0) {
         return refused(command, "võti " + spelt + " vajab väärtust");
     }
-    return option.effect(command, value);
+    return option.effect(command, os::argumentText(raw), raw);
 }
 
 // A long option, "--name" or "--name=value".
@@ -226,8 +239,7 @@ inline bool readLong(const os::Arg* arg, Arguments& args, Command& command) {
     if (hasValue && !option->takesValue) {
         return refused(command, "võti " + spelt + " ei võta väärtust");
     }
-    const std::string value = hasValue ? valueAfterEquals(arg) : std::string();
-    return take(*option, hasValue ? &value : nullptr, args, spelt, command);
+    return take(*option, hasValue ? afterEquals(arg) : nullptr, args, spelt, command);
 }
 
 // One or more short options in one argument ("-c", "-cV", "-fcsv"): one that
@@ -240,8 +252,7 @@ inline bool readShort(const os::Arg* arg, Arguments& args, Command& command) {
             return refused(command, "tundmatu võti: " + shown::name(os::argumentText(letter)));
         }
         const bool hasValue = option->takesValue && c[1] != 0;
-        const std::string value = hasValue ? os::argumentText(c + 1) : std::string();
-        if (!take(*option, hasValue ? &value : nullptr, args, std::string("-") + option->letter,
+        if (!take(*option, hasValue ? c + 1 : nullptr, args, std::string("-") + option->letter,
                   command)) {
             return false;
         }
@@ -252,15 +263,15 @@ inline bool readShort(const os::Arg* arg, Arguments& args, Command& command) {
     return true;
 }
 
-// tihedus [-c | --check] [-f FORM | --format=FORM] [--max-errors=N] [-h |
-// --help | -V | --version] [--] [FILE], as getopt_long reads it: options are
-// taken in order wherever they stand, until "--"; short ones may be grouped
-// (-cV), a short option's value may follow it in the same argument (-fcsv) or
-// be the next one, a long one's after '=' or as the next argument; and the
-// first option that ends the program (an unknown one, --help, --version, a
-// value missing or wrong) decides. --check and --format only choose what is
-// done with the file, and the two cannot go together. On Windows /? and -?
-// ask for help too.
+// tihedus [-c | --check] [-f FORM | --format=FORM] [--max-errors=N]
+// [-o OUT | --output=OUT] [-h | --help | -V | --version] [--] [FILE], as
+// getopt_long reads it: options are taken in order wherever they stand,
+// until "--"; short ones may be grouped (-cV), a short option's value may
+// follow it in the same argument (-fcsv) or be the next one, a long one's
+// after '=' or as the next argument; and the first option that ends the
+// program (an unknown one, --help, --version, a value missing or wrong)
+// decides. --check and --format only choose what is done with the file, and
+// the two cannot go together. On Windows /? and -? ask for help too.
 inline Command parseCommand(int argc, os::Arg** argv) {
     Command command;
     Arguments args{argc, argv, 1};

@@ -47,6 +47,10 @@ char outputBlock[blockSize + scan::slack];
 // Standard output, for main() to hand over and for the out-of-memory handler,
 // which is called with nothing in hand.
 Output reportOutput(os::standardOutput, outputBlock, blockSize);
+// With -o, the file the output goes to in place of standard output: it takes
+// its target's place only once the whole output is in it, and every failure
+// removes it (fd -1: there is none).
+os::Replacement outputFile;
 
 // A line of either listing: the number, a tab, the name. It is put together
 // in the output's block, where the name is copied in pieces into the block's
@@ -86,22 +90,46 @@ void writeError(Output& out, std::string_view message) {
 // read, and it is the one close whose failure is let pass.
 void closeDataFile(int file) { (void)os::closeFile(file); }
 
+// A failed run leaves -o's target as it was.
+void abandonOutputFile() {
+    if (!outputFile.temporary.empty()) {
+        os::abandonReplacement(outputFile);
+        outputFile = os::Replacement();
+    }
+}
+
 int endWithOutputError(Output& out) {
     writeError(out, "Väljundit ei saa kirjutada!\n");
+    abandonOutputFile();
     return 1;
 }
 
 // The end of every run that got as far as writing: standard output is closed
 // here, since a file system may report a failed write only when it is closed.
+// -o's file is on the disk before it takes its target's place.
 int finish(Output& out, int status) {
-    if (!out.close()) {
+    if (outputFile.temporary.empty()) {
+        return out.close() ? status : endWithOutputError(out);
+    }
+    if (!out.closeSynced()) {
         return endWithOutputError(out);
     }
+    outputFile.fd = -1;
+    if (!os::commitReplacement(outputFile)) {
+        return endWithOutputError(out);
+    }
+    outputFile = os::Replacement();
     return status;
 }
 
-// The data file's failures are reported on standard output, as the report is.
+// The data file's failures are reported on standard output, as the report is;
+// with -o, whose file is left as it was, on standard error.
 int endWithInputError(Output& out, std::string_view message) {
+    if (!outputFile.temporary.empty()) {
+        writeError(out, message);
+        abandonOutputFile();
+        return 1;
+    }
     if (!out.write(message)) {
         return endWithOutputError(out);
     }
@@ -109,9 +137,11 @@ int endWithInputError(Output& out, std::string_view message) {
 }
 
 // Memory runs out only on a crafted file (a line with no end, millions of
-// countries on a small machine); what was written stays written.
+// countries on a small machine); what was written stays written, except in
+// -o's file, which is removed.
 void outOfMemory() {
     writeError(reportOutput, "Mälu ei jätku!\n");
+    abandonOutputFile();
     std::_Exit(1);
 }
 
@@ -243,7 +273,9 @@ int main(int argc, char** argv) {
             writeError(out, "tihedus: " + command.error + "\n" + usageLine + usageHint);
             return 2;
     }
-    out.setLineAtATime(os::isInteractive(os::standardOutput));
+    // "-o -" is standard output, as "-" is standard input.
+    const bool toFile = command.output != nullptr && !matches(command.output, "-");
+    out.setLineAtATime(!toFile && os::isInteractive(os::standardOutput));
 
     int file =
         command.file == nullptr ? os::standardInputForReading() : os::openForReading(command.file);
@@ -253,11 +285,28 @@ int main(int argc, char** argv) {
         file = -1;
     }
     if (file < 0) {
-        if (command.form != Form::text) {
+        if (command.form != Form::text || toFile) {
             writeError(out, "Faili ei saa avada!\n");
             return 1;
         }
         return endWithInputError(out, "Faili ei saa avada!\n");
+    }
+    if (toFile) {
+        // The output would take the data's place: nothing is read or written.
+        if (os::sameFile(file, command.output)) {
+            closeDataFile(file);
+            writeError(out, "tihedus: väljundfail on sama fail mis andmefail: " +
+                                shown::name(os::argumentText(command.output)) + "\n" + usageLine +
+                                usageHint);
+            return 2;
+        }
+        if (!os::createReplacement(command.output, outputFile)) {
+            closeDataFile(file);
+            outputFile = os::Replacement();
+            writeError(out, "Väljundit ei saa kirjutada!\n");
+            return 1;
+        }
+        out.setFile(outputFile.fd);
     }
     Input in(file, inputBlock, blockSize, out);
     // The file as the user named it, or as the help names the default.

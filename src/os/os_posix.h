@@ -142,6 +142,67 @@ inline int firstCharOfEnvironment(const char* name) {
 // An argument as the text a message names it by.
 inline std::string argumentText(const Arg* arg) { return arg; }
 
+// A file written whole or not at all, as an editor saves one: a new file in
+// the target's folder, so that the rename that puts it in the target's place
+// stays on one file system and replaces the target at once.
+struct Replacement {
+    int fd = -1;
+    std::string temporary;
+    std::string target;
+};
+
+// The new file, beside `path` and named after it; with the mode that `path`
+// has, or else the one a new file gets (0666 less the umask), rather than
+// mkstemp's 0600. False when the folder cannot take a new file.
+inline bool createReplacement(const Arg* path, Replacement& r) {
+    r.target = path;
+    const std::size_t slash = r.target.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    r.temporary = r.target.substr(0, base) + "." + r.target.substr(base) + ".XXXXXX";
+    const int fd = mkstemp(&r.temporary[0]);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    mode_t mode;
+    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    (void)fchmod(fd, mode);  // only the mode: the file is the user's either way
+    (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+    r.fd = fd;
+    return true;
+}
+
+// What was written is on the disk before the rename makes it the target, so
+// that a crash leaves the old file or the new one, never an empty one.
+[[nodiscard]] inline bool syncFile(int fd) { return fsync(fd) == 0; }
+
+// The new file, written and closed, in the target's place.
+[[nodiscard]] inline bool commitReplacement(const Replacement& r) {
+    return rename(r.temporary.c_str(), r.target.c_str()) == 0;
+}
+
+// The new file removed, its descriptor closed where it is still open; the
+// target is as it was.
+inline void abandonReplacement(Replacement& r) {
+    if (r.fd >= 0) {
+        (void)close(r.fd);
+    }
+    (void)unlink(r.temporary.c_str());
+}
+
+// Whether `path` names the file that `fd` has open.
+inline bool sameFile(int fd, const Arg* path) {
+    struct stat a, b;
+    return fstat(fd, &a) == 0 && stat(path, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 }  // namespace os
 
 #endif

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -165,6 +166,77 @@ inline std::string argumentText(const Arg* arg) {
         utf8.pop_back();  // the terminating NUL
     }
     return utf8;
+}
+
+// A file written whole or not at all, as an editor saves one: a new file in
+// the target's folder, so that the move that puts it in the target's place
+// stays on one volume and replaces the target at once.
+struct Replacement {
+    int fd = -1;
+    std::wstring temporary;
+    std::wstring target;
+};
+
+// The new file, beside `path` and named after it, opened as standard output
+// is, a text stream. False when the folder cannot take a new file.
+inline bool createReplacement(const Arg* path, Replacement& r) {
+    r.target = path;
+    const std::size_t slash = r.target.find_last_of(L"\\/");
+    const std::size_t base = slash == std::wstring::npos ? 0 : slash + 1;
+    static constexpr wchar_t hex[] = L"0123456789abcdef";
+    unsigned long long seed =
+        GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::wstring suffix;
+        for (int i = 0; i < 8; ++i) {
+            suffix += hex[(seed >> (60 - 4 * i)) & 15];
+        }
+        r.temporary = r.target.substr(0, base) + L"." + r.target.substr(base) + L"." + suffix;
+        const int fd = _wopen(r.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT,
+                              _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            r.fd = fd;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+[[nodiscard]] inline bool syncFile(int fd) { return _commit(fd) == 0; }
+
+[[nodiscard]] inline bool commitReplacement(const Replacement& r) {
+    return MoveFileExW(r.temporary.c_str(), r.target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+inline void abandonReplacement(Replacement& r) {
+    if (r.fd >= 0) {
+        (void)_close(r.fd);
+    }
+    (void)_wunlink(r.temporary.c_str());
+}
+
+// Whether `path` names the file that `fd` has open: the same volume and index.
+inline bool sameFile(int fd, const Arg* path) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    const auto open = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (open == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(open, &a)) {
+        return false;
+    }
+    const HANDLE named =
+        CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool got = GetFileInformationByHandle(named, &b) != 0;
+    CloseHandle(named);
+    return got && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace os

@@ -29,6 +29,9 @@ public:
     constexpr Output(int fd, char* block, std::size_t capacity)
         : fd_(fd), block_(block), capacity_(capacity) {}
 
+    // Where the output goes, before anything has been written.
+    void setFile(int fd) { fd_ = fd; }
+
     // Whether each line goes out as soon as it is finished (see lineDone).
     void setLineAtATime(bool on) { lineAtATime_ = on; }
 
@@ -81,6 +84,10 @@ public:
     // Ends the output: what the block holds, then the descriptor's close,
     // since a file system may report a failed write only then.
     [[nodiscard]] bool close() { return flush() && os::closeFile(fd_); }
+
+    // The same, with what was written on the disk first: for a file that is
+    // to replace another.
+    [[nodiscard]] bool closeSynced() { return flush() && os::syncFile(fd_) && os::closeFile(fd_); }
 
 private:
     [[nodiscard]] bool writeOut(const char* data, std::size_t size) {
