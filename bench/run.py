@@ -30,9 +30,10 @@ the caches another left:
   portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
                 of hosts without SSE2 (on the generated lists): its time over
                 the SSE2 build's is printed at the end
-  csv, json, html  tihedus --format=csv, json and html on the same list (on
-                the generated lists): each one's time over the report's is
-                printed at the end
+  csv, json, jsonl, html
+                tihedus --format=csv, json, jsonl and html on the same list
+                (on the generated lists): each one's time over the report's
+                is printed at the end
   arena         tihedus with its country list as a plain arena
                 (arena_countries.h: the names in one std::vector<char>, their
                 ends and densities in two more) in place of src/report/country_list.h's
@@ -228,6 +229,7 @@ def main():
             "arena": ([built["arena"]], out("arena")),
             "csv": ([built["tihedus"], "--format=csv"], out("csv")),
             "json": ([built["tihedus"], "--format=json"], out("json")),
+            "jsonl": ([built["tihedus"], "--format=jsonl"], out("jsonl")),
             "html": ([built["tihedus"], "--format=html"], out("html")),
             "block floor": ([built["blockfloor"], data, str(os.path.getsize(report))], out("blockfloor")),
             "line floor": ([built["linefloor"], report], out("linefloor")),
@@ -250,7 +252,7 @@ def main():
     for count in sizes:
         print("%d countries, medians of the rounds, time over the report's: %s" % (count, ", ".join(
             "%s %.2f" % (form, statistics.median(r[form][0] / r["tihedus"][0] for r in rounds[count]))
-            for form in ("csv", "json", "html"))))
+            for form in ("csv", "json", "jsonl", "html"))))
     print("instructions of one whole run of the sample (callgrind): %d" % sample_instructions)
     arena_rows = [("sample", sample_rounds)] + [("%d" % count, rounds[count]) for count in sizes]
     for what, table in arena_rows:

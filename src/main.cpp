@@ -233,7 +233,7 @@ int checkFile(Input& in, Output& out, const std::string& fileName, std::size_t m
 // The report in another form: nothing on standard output until the whole
 // file has been read, so the data file's failures go to standard error.
 int writeForm(Input& in, Output& out, Form form, const std::string& fileName) {
-    const forms::Outcome outcome = forms::run(in, out, form, fileName, exponentDigitsSetting());
+    const forms::Outcome outcome = forms::run(in, out, form, fileName);
     if (outcome == forms::Outcome::outputFailed) {
         return endWithOutputError(out);
     }

@@ -311,6 +311,50 @@ def page_of(host, data, env=None):
     return result.stdout
 
 
+NBSP = "\u00a0"
+MINUS = "\u2212"
+SUPERSCRIPTS = str.maketrans("0123456789-", "⁰¹²³⁴⁵⁶⁷⁸⁹⁻")
+
+
+def grouped(digits):
+    """Digits as Estonian prose writes a number: grouped by three with a
+    no-break space from five digits on."""
+    if len(digits) < 5:
+        return digits
+    head = len(digits) % 3 or 3
+    return NBSP.join([digits[:head]] + [digits[i:i + 3] for i in range(head, len(digits), 3)])
+
+
+def page_integer(value):
+    return (MINUS if value < 0 else "") + grouped(str(abs(value)))
+
+
+def page_number(value, whole=False):
+    """A float32 as the page writes it for an Estonian reader: a decimal
+    comma, one decimal from 1 on (none for a whole average), two significant
+    digits below 1, d,d × 10ⁿ from 10⁹ on and below 10⁻⁴, and words for an
+    infinity (lõpmatu) and a nan (määramata)."""
+    if math.isnan(value):
+        return "määramata"
+    sign = MINUS if value < 0 else ""
+    m = abs(value)
+    if math.isinf(m):
+        return sign + "lõpmatu"
+    if m == 0:
+        return "0"
+    if m >= 1e9 or m < 1e-4:
+        mantissa, exponent = ("%.1e" % m).split("e")
+        return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
+    if m < 1:
+        mantissa, exponent = ("%.1e" % m).split("e")
+        if int(exponent) < 0:
+            return sign + "0," + "0" * (-int(exponent) - 1) + mantissa.replace(".", "")
+    if whole and m == math.floor(m):
+        return sign + grouped(str(int(m)))
+    integer, fraction = ("%.1f" % m).split(".")
+    return sign + grouped(integer) + "," + fraction
+
+
 @case
 def html_valid(host):
     """The page is valid HTML5 as tidy reads it (no error, no warning), is
@@ -354,12 +398,12 @@ def many(count):
 def dom_of(page):
     """The page as headless Chromium has built it: its DOM after parsing and
     rendering, serialised."""
-    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    chromium = browser()
     with tempfile.TemporaryDirectory() as scratch:
         path = os.path.join(scratch, "tihedus.html")
         with open(path, "wb") as f:
             f.write(page)
-        result = subprocess.run([browser, "--headless=new", "--no-sandbox", "--disable-gpu", "--dump-dom",
+        result = subprocess.run([chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--dump-dom",
                                  "--user-data-dir=" + os.path.join(scratch, "profile"), "file://" + path],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
     return result.stdout.decode("utf-8")
@@ -372,7 +416,7 @@ def html_in_a_browser(host):
     with an area of 0 listed below the chart; a name with markup stays text;
     a list too long for a chart shows its densest hundred and says so, with
     every country in the table."""
-    if (shutil.which("chromium") or shutil.which("chromium-browser")) is None:
+    if browser() is None:
         print("skipped: chromium is not installed (CI installs it)")
         return None if os.environ.get("CI") != "true" else "chromium is not installed"
     problems = []
@@ -386,7 +430,7 @@ def html_in_a_browser(host):
     if bars != [r[0].decode("utf-8") for r in finite]:
         problems.append("the sample: bars %r, expected %r" % (bars, [r[0] for r in finite]))
     left = re.findall(r"<li><bdi>(.*?)</bdi>: tihedus (\S+)</li>", dom)
-    if left != [(r[0].decode(), model.form(r[3])) for r in rows if not math.isfinite(r[3])]:
+    if left != [(r[0].decode(), page_number(r[3])) for r in rows if not math.isfinite(r[3])]:
         problems.append("the sample: left out of the chart %r" % left)
 
     # The DOM serialised again escapes a text's '&' and '>': each name shows,
@@ -405,28 +449,138 @@ def html_in_a_browser(host):
         problems.append("150 countries: bars %r ... %r (%d)" % (bars[:2], bars[-2:], len(bars)))
     if len(re.findall(r"<tr><th scope=\"row\"><bdi>", dom)) != 151:
         problems.append("150 countries: not 151 rows in the table")
-    if "Joonisel on 100 tihedaimat riiki 150-st; ülejäänud 50 on ainult allolevas tabelis." not in dom:
+    if "Joonisel on 100 kõige tihedamini asustatud riiki 150-st" not in dom or \
+            "Ülejäänud 50 on ainult allolevas tabelis" not in dom:
         problems.append("150 countries: the page does not say what the chart left out")
+    if not re.search(r"<figure>.*<figcaption>Joonisel on .*</figcaption>\s*</figure>", dom, re.S) or \
+            "<caption>Tabel: 151 riiki failis oleva järjekorra järgi" not in dom:
+        problems.append("150 countries: no figure with its caption, or no table caption")
+    return "\n".join(problems)
+
+
+def browser():
+    return shutil.which("chromium") or shutil.which("chromium-browser")
+
+
+@case(slow=True)
+def html_fits_every_screen(host):
+    """No screen scrolls the page sideways: at 320, 400, 1000 and 1600 px,
+    with the sample, with one real 44-character name and with a
+    200-character one, the page is no wider than its viewport (a name wraps,
+    the chart keeps its values in view, the table may scroll inside its own
+    box). Each page is laid out in an iframe of that width, since a browser
+    window has a minimum width of its own, and the wrapper page reports each
+    frame's scrollWidth against its clientWidth."""
+    if browser() is None:
+        print("skipped: chromium is not installed (CI installs it)")
+        return None if os.environ.get("CI") != "true" else "chromium is not installed"
+    longest = record("Suurbritannia ja Põhja-Iiri Ühendkuningriik".encode(), b"67,0", b"244")
+    absurd = record(("Väga" * 50).encode(), b"1,0", b"1")
+    files = {"the sample": sample(),
+             "a 44-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + longest, 1),
+             "a 200-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + absurd, 1)}
+    frames = []
+    for what, data in files.items():
+        page = html.escape(page_of(host, data).decode("utf-8"), quote=True)
+        for width in (320, 400, 1000, 1600):
+            frames.append('<iframe data-case="%s at %d px" width="%d" height="300" srcdoc="%s"></iframe>'
+                          % (what, width, width, page))
+    wrapper = ('<!DOCTYPE html><html><body>%s<pre id="widths"></pre><script>\n'
+               'window.addEventListener("load", () => {\n'
+               '  const lines = [];\n'
+               '  for (const frame of document.querySelectorAll("iframe")) {\n'
+               '    const root = frame.contentDocument.documentElement;\n'
+               '    lines.push(frame.dataset.case + ": " + root.scrollWidth + " " + root.clientWidth);\n'
+               '  }\n'
+               '  document.getElementById("widths").textContent = lines.join("\\n");\n'
+               '});\n</script></body></html>') % "\n".join(frames)
+    dom = dom_of(wrapper.encode("utf-8"))
+    found = re.search(r'<pre id="widths">(.*?)</pre>', dom, re.S)
+    lines = found.group(1).strip().split("\n") if found else []
+    if len(lines) != len(frames):
+        return "the browser measured %d of %d frames:\n%s" % (len(lines), len(frames), dom[-400:])
+    problems = []
+    for line in lines:
+        what, widths = line.rsplit(": ", 1)
+        scroll, client = map(int, widths.split())
+        if scroll > client:
+            problems.append("%s: the page is %d px wide in a viewport of %d" % (what, scroll, client))
+    return "\n".join(problems)
+
+
+@case
+def html_big_lists(host):
+    """A long list does not swamp the page: the countries the chart cannot
+    show are named up to a hundred and counted past that; past a thousand
+    countries the table holds the 500 densest and the 500 least dense,
+    densest first, says how many it left out and that tihedus -f csv gives
+    them all, and the totals are still every country's."""
+    count, zero = 3000, 150
+    data = b"<riigid>\n" + b"".join(record(b"Riik %d" % i, b"%d,0" % (i % 997 + 1), b"%d" % (i % 1009 + 1))
+                                     for i in range(count - zero)) + \
+        b"".join(record(b"Null %d" % i, b"1,0", b"0") for i in range(zero)) + b"</riigid>\n"
+    text = page_of(host, data).decode("utf-8")
+    rows, (keskmine, inimesi, pind) = expected_rows(data)
+    problems = []
+    named = re.findall(r"<li><bdi>(Null \d+)</bdi>", text)
+    if named != ["Null %d" % i for i in range(100)] or "<li>… ja veel 50 riiki</li>" not in text:
+        problems.append("the left-out list: %d named, then %r" % (len(named), re.findall(r"<li>….*?</li>", text)))
+    finite = [r for r in rows if math.isfinite(r[3])]
+    order = {r[0]: i for i, r in enumerate(rows)}
+    densest = sorted(finite, key=lambda r: (-r[3], order[r[0]]))[:500]
+    sparsest = sorted(finite, key=lambda r: (r[3], order[r[0]]))[:500][::-1]
+    table = re.findall(r"<tr><th scope=\"row\"><bdi>(.*?)</bdi>", text)
+    if table != [r[0].decode() for r in densest + sparsest]:
+        problems.append("the table: %d rows, %r ... %r" % (len(table), table[:3], table[-3:]))
+    if "<td colspan=\"5\">… 2000 riiki jäi tabelist välja …</td>" not in text:
+        problems.append("the table does not say how many it left out")
+    if "kõik riigid annab käsk „tihedus -f csv“" not in text:
+        problems.append("the table's caption does not say where every country is")
+    total = "<td>%s</td><td>%s</td><td>keskmine %s</td>" % (page_integer(inimesi), page_integer(pind),
+                                                               page_number(keskmine, True))
+    if total not in text:
+        problems.append("the totals are not every country's: no %r" % total)
     return "\n".join(problems)
 
 
 @case
 def html_values(host):
     """The page's table holds every country in file order with the report's
-    numbers as the text report writes them (six digits, the exponent as
-    PRINTF_EXPONENT_DIGITS asks), and the totals and the average."""
+    numbers written for an Estonian reader (page_number above), the same in
+    the chart, and the totals and the average; the numbers that are not
+    numbers in words; the unit in the chart's heading."""
     problems = []
-    for data, env, digits in [(edges(), None, 3), (edges(), {"PRINTF_EXPONENT_DIGITS": "2"}, 2)]:
-        text = page_of(host, data, env).decode("utf-8")
+    for what, data in [("the edges", edges()), ("the sample", sample())]:
+        text = page_of(host, data).decode("utf-8")
         rows, (keskmine, inimesi, pind) = expected_rows(data)
         got = re.findall(r"<tr><th scope=\"row\"><bdi>.*?</bdi></th><td>(.*?)</td><td>(.*?)</td>"
                          r"<td>(.*?)</td><td>(.*?)</td></tr>", text)
-        want = [(str(r[1]), str(r[2]), model.form(r[3], digits), model.form(r[4], digits)) for r in rows]
+        want = [(page_integer(r[1]), page_integer(r[2]), page_number(r[3]), page_number(r[4])) for r in rows]
         if got != want:
-            problems.append("exponent digits %d: rows %r, expected %r" % (digits, got, want))
-        total = "<td>%d</td><td>%d</td><td>keskmine %s</td>" % (inimesi, pind, model.form(keskmine, digits))
+            problems.append("%s: rows %r, expected %r" % (what, got, want))
+        total = "<td>%s</td><td>%s</td><td>keskmine %s</td>" % (page_integer(inimesi), page_integer(pind),
+                                                                   page_number(keskmine, True))
         if total not in text:
-            problems.append("exponent digits %d: no %r" % (digits, total))
+            problems.append("%s: no %r" % (what, total))
+        values = re.findall(r'<span class="value">(.*?)</span>', text)
+        finite = sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: -r[3])
+        if values != [page_number(r[3]) for r in finite]:
+            problems.append("%s: the chart's values %r" % (what, values))
+        if "<h2>Tihedus, inimest km² kohta</h2>" not in text:
+            problems.append("%s: the chart's heading has no unit" % what)
+    # The form itself, on the values where it changes: each as the page
+    # must write it, worked out by hand.
+    for value, whole, written in [(426.19, False, "426,2"), (0.888889, False, "0,89"), (0.0012345, False, "0,0012"),
+                                  (0.99951, False, "1,0"), (144400.0, False, "144" + NBSP + "400,0"),
+                                  (32.0, True, "32"), (-500.0, False, MINUS + "500,0"),
+                                  (2147483647000.0, False, "2,1 × 10¹²"), (0.00005, False, "5,0 × 10⁻⁵"),
+                                  (float("inf"), False, "lõpmatu"), (float("-inf"), False, MINUS + "lõpmatu"),
+                                  (float("nan"), False, "määramata"), (-0.0, False, "0"), (1234.5, False, "1234,5")]:
+        if page_number(value, whole) != written:
+            problems.append("the model writes %r as %r, not %r" % (value, page_number(value, whole), written))
+    text = page_of(host, b"<riigid>\n</riigid>\n").decode("utf-8")
+    if "0 riiki; keskmist tihedust ei saa arvutada, sest kogupindala on 0." not in text:
+        problems.append("an empty list: no sentence for the average that cannot be computed")
     return "\n".join(problems)
 
 

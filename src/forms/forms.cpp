@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,12 +117,6 @@ void appendJsonNumber(std::string& out, float value) {
     } else {
         out += "null";
     }
-}
-
-// A number as the text report writes it.
-void appendReportNumber(std::string& out, float value, int exponentDigits) {
-    char digits[maxNumberLength];
-    out.append(digits, formatNumber(digits, value, exponentDigits));
 }
 
 // CSV, RFC 4180: a field is quoted when it holds a comma, a quote or a CR
@@ -346,33 +341,168 @@ bool writeJsonLines(const List& list, const Totals& totals, Output& out) {
     return text.flush();
 }
 
+// The page's numbers are written for an Estonian reader, as the ONS and EU
+// data-visualisation guides ask of a page: the decimal comma, thousands
+// grouped by a no-break space from five digits on (as Estonian prose groups
+// them), a minus sign that is one, the digits that matter rather than six, a
+// power of ten rather than an exponent form, and words for what is no number.
+// The exact values are in CSV and JSON.
+constexpr std::string_view noBreakSpace = "\xC2\xA0";   // data: U+00A0's bytes
+constexpr std::string_view minusSign = "\xE2\x88\x92";  // data: U+2212's bytes
+
+// Digits as a number of five or more digits is written: grouped by three.
+void appendGrouped(std::string& out, std::string_view digits) {
+    if (digits.size() < 5) {
+        out += digits;
+        return;
+    }
+    std::size_t group = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    out += digits.substr(0, group);
+    for (; group < digits.size(); group += 3) {
+        out += noBreakSpace;
+        out += digits.substr(group, 3);
+    }
+}
+
+void appendPageInteger(std::string& out, std::int64_t value) {
+    if (value < 0) {
+        out += minusSign;
+    }
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    appendGrouped(out, {digits, static_cast<std::size_t>(end - digits)});
+}
+
+// A magnitude as d,d × 10ⁿ, two significant digits.
+void appendPower(std::string& out, double magnitude) {
+    static constexpr std::string_view superscripts[] = {
+        "\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",     "\xE2\x81\xB4",
+        "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+    char text[32];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 1).ptr;
+    // "d.de±XX"
+    out += text[0];
+    out += ',';
+    out += text[2];
+    out += " × 10";
+    const char* e = text + 4;
+    if (*e == '-') {
+        out += "\xE2\x81\xBB";  // data: the superscript minus
+    }
+    ++e;
+    while (e + 1 < end && *e == '0') {
+        ++e;
+    }
+    for (; e < end; ++e) {
+        out += superscripts[*e - '0'];
+    }
+}
+
+// A density, a deviation or an average as the page writes it: one decimal
+// from 1 on (a whole one, such as the average, without it), two significant
+// digits below 1 (0,89; 0,0012), a power of ten from a thousand million on or
+// below 0,0001, lõpmatu and määramata for an infinity and a nan.
+void appendPageNumber(std::string& out, float value, bool whole = false) {
+    if (std::isnan(value)) {
+        out += "määramata";
+        return;
+    }
+    if (value < 0) {
+        out += minusSign;
+    }
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (std::isinf(magnitude)) {
+        out += "lõpmatu";
+        return;
+    }
+    if (magnitude == 0) {
+        out += '0';
+        return;
+    }
+    if (magnitude >= 1e9 || magnitude < 1e-4) {
+        appendPower(out, magnitude);
+        return;
+    }
+    char text[48];
+    if (magnitude < 1) {
+        const char* const end =
+            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 1)
+                .ptr;
+        const int exponent = std::atoi(text + 4);
+        if (exponent < 0) {  // "d.de-XX": 0, then -exponent - 1 zeros, then dd
+            out += "0,";
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += text[0];
+            out += text[2];
+            (void)end;
+            return;
+        }
+    }
+    if (whole && magnitude == std::floor(magnitude)) {
+        appendPageInteger(out, static_cast<std::int64_t>(magnitude));
+        return;
+    }
+    const char* const end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 1).ptr;
+    const char* const point = std::find(static_cast<const char*>(text), end, '.');
+    appendGrouped(out, {text, static_cast<std::size_t>(point - text)});
+    out += ',';
+    out.append(point + 1, end);
+}
+
+// "N riiki", "1 riik", the number written as the page writes it.
+void appendCountries(std::string& out, std::size_t count) {
+    appendPageInteger(out, static_cast<std::int64_t>(count));
+    out += count == 1 ? " riik" : " riiki";
+}
+
 // The page's look: one hue for the bars, which print as borders do whether or
 // not a browser prints backgrounds, and a dashed line for the average, drawn
 // through each bar's track (so that it breaks across pages with the rows).
+// Every box may wrap or scroll inside itself, so that no screen, a phone's
+// included, needs to scroll the page sideways; a dark palette of its own
+// keeps the average's line at 3:1 and more against the bars, where a browser
+// would otherwise darken the light one.
 constexpr std::string_view pageStyle = R"(<style>
+:root { color-scheme: light dark; --ink: #111; --paper: #fff; --bar: #8494aa; --line: #000;
+  --rule: #bbb; }
+@media (prefers-color-scheme: dark) {
+  :root { --ink: #eee; --paper: #121212; --bar: #5b6f8c; --line: #fff; --rule: #555; } }
 body { font-family: system-ui, sans-serif; margin: 2em auto; max-width: 60em; padding: 0 1em;
-  color: #111; background: #fff; line-height: 1.35; }
+  color: var(--ink); background: var(--paper); line-height: 1.35; overflow-wrap: break-word; }
+code, .chart .name, .left-out, tbody th { overflow-wrap: anywhere; }
 h1 { font-size: 1.6em; margin-bottom: .2em; }
 h2 { font-size: 1.2em; margin-top: 2em; }
-.chart { display: grid; grid-template-columns: max-content minmax(10em, 1fr) max-content;
-  column-gap: .6em; row-gap: .15em; align-items: center; position: relative; margin: 1em 0; }
+figure { margin: 1em 0; }
+figcaption { margin-top: .6em; }
+.chart { display: grid; grid-template-columns: fit-content(40%) minmax(3em, 1fr) max-content;
+  column-gap: .6em; row-gap: .15em; align-items: center; position: relative; }
 .chart .name { text-align: right; }
-.chart .value { font-variant-numeric: tabular-nums; }
+.chart .value { font-variant-numeric: tabular-nums; white-space: nowrap; }
 .track { grid-column: 2; position: relative; height: 1em; }
-.bar { position: absolute; top: 0; height: 0; border-top: 1em solid #8494aa; }
+.bar { position: absolute; top: 0; height: 0; border-top: 1em solid var(--bar); }
 .bar.some { min-width: 2px; }
 .mean-label { font-size: .9em; height: 1.3em; }
 .mean-label span { position: absolute; bottom: .1em; white-space: nowrap; }
 .track::before, .track::after { content: ""; position: absolute; top: -.1em; bottom: -.1em; }
-.chart.mean .track::after { left: var(--mean); border-left: 2px dashed #000; }
-.chart.zero .track::before { left: var(--zero); border-left: 1px solid #000; }
-table { border-collapse: collapse; margin: 1em 0; }
-th, td { padding: .2em .6em; border-bottom: 1px solid #bbb; }
-thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid #000; }
+.chart.mean .track::after { left: var(--mean); border-left: 2px dashed var(--line); }
+.chart.zero .track::before { left: var(--zero); border-left: 1px solid var(--line); }
+.table { overflow-x: auto; margin: 1em 0; }
+table { border-collapse: collapse; }
+caption { text-align: left; margin-bottom: .4em; }
+th, td { padding: .2em .6em; border-bottom: 1px solid var(--rule); }
+thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid var(--line); }
 thead th:first-child, tbody th, tfoot th { text-align: left; }
-td { text-align: right; font-variant-numeric: tabular-nums; }
-tfoot th, tfoot td { border-top: 2px solid #000; font-weight: bold; }
-@media print { body { margin: 0; max-width: none; } tr, .chart > * { break-inside: avoid; } }
+td { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; }
+.gap td, .gap th { text-align: center; font-style: italic; }
+@media print { body { margin: 0; max-width: none; font-size: 10pt; } h2 { break-after: avoid; }
+  figure { break-inside: avoid; }
+  tr, .chart > * { break-inside: avoid; } tfoot { display: table-row-group; }
+  .table { overflow: visible; } }
 </style>
 )";
 
@@ -383,80 +513,106 @@ struct Scale {
 };
 
 // At most this many bars: past it a chart no longer reads, and the table
-// below it holds every country all the same.
+// below it holds the countries all the same; and at most this many of the
+// countries a chart cannot show (an area of 0) are named beside it.
 constexpr std::size_t mostBars = 100;
+constexpr std::size_t mostLeftOut = 100;
+// Past this many countries the table holds the densest and the least dense
+// half of it, and says how many it leaves out: a page of a million rows takes
+// a browser gigabytes and minutes.
+constexpr std::size_t mostRows = 1000;
 
-void appendChart(std::string& s, const List& list, const Totals& totals, int exponentDigits) {
-    // The densest countries with a finite density, at most mostBars of them,
-    // densest first and in file order where two are alike: chosen in one pass
-    // through a heap whose top is the least of those kept, so that a long list
-    // costs no copy of itself.
-    struct Bar {
-        float tihedus;
-        std::size_t order;
-        scan::Padded nimi;
+// A country picked by its density, with its place in the file, so that two
+// of the same density keep the file's order.
+struct Pick {
+    List::Riik riik;
+    std::size_t order;
+};
+
+// The `most` countries with a finite density that come first by `before`,
+// in that order: chosen in one pass through a heap whose top is the last of
+// those kept, so that a long list costs no copy of itself.
+template <typename Before>
+std::vector<Pick> firstBy(const List& list, std::size_t most, Before before) {
+    const auto earlier = [&before](const Pick& a, const Pick& b) {
+        return before(a.riik.tihedus, b.riik.tihedus) ||
+               (a.riik.tihedus == b.riik.tihedus && a.order < b.order);
     };
-    const auto before = [](const Bar& a, const Bar& b) {
-        return a.tihedus > b.tihedus || (a.tihedus == b.tihedus && a.order < b.order);
-    };
-    std::vector<Bar> finite;
-    std::size_t finiteCount = 0, leftCount = 0;
+    std::vector<Pick> kept;
     List::Cursor at;
     List::Riik riik;
     for (std::size_t order = 0; list.next(at, riik); ++order) {
         if (!std::isfinite(riik.tihedus)) {
-            ++leftCount;
             continue;
         }
-        ++finiteCount;
-        const Bar bar{riik.tihedus, order, riik.nimi};
-        if (finite.size() < mostBars) {
-            finite.push_back(bar);
-            std::push_heap(finite.begin(), finite.end(), before);
-        } else if (before(bar, finite.front())) {
-            std::pop_heap(finite.begin(), finite.end(), before);
-            finite.back() = bar;
-            std::push_heap(finite.begin(), finite.end(), before);
+        const Pick pick{riik, order};
+        if (kept.size() < most) {
+            kept.push_back(pick);
+            std::push_heap(kept.begin(), kept.end(), earlier);
+        } else if (most > 0 && earlier(pick, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), earlier);
+            kept.back() = pick;
+            std::push_heap(kept.begin(), kept.end(), earlier);
         }
     }
-    std::sort_heap(finite.begin(), finite.end(), before);
-    const std::size_t shown = finite.size();
+    std::sort_heap(kept.begin(), kept.end(), earlier);
+    return kept;
+}
+
+const auto denser = [](float a, float b) { return a > b; };
+const auto sparser = [](float a, float b) { return a < b; };
+
+// How many countries have a finite density.
+std::size_t finiteCount(const List& list) {
+    std::size_t n = 0;
+    List::Cursor at;
+    List::Riik riik;
+    while (list.next(at, riik)) {
+        n += std::isfinite(riik.tihedus) ? 1 : 0;
+    }
+    return n;
+}
+
+void appendChart(std::string& s, const List& list, const Totals& totals, std::size_t finite) {
+    const std::vector<Pick> bars = firstBy(list, mostBars, denser);
+    const std::size_t shown = bars.size();
+    const std::size_t leftCount = totals.count - finite;
+    const bool meanShown = std::isfinite(totals.keskmine);
     if (shown > 0) {
         // The scale runs from 0, or from the least density where it is below 0,
         // to the greatest shown, or to the average where that is greater.
         Scale scale{0, 0};
-        for (const Bar& bar : finite) {
-            scale.low = std::min(scale.low, static_cast<double>(bar.tihedus));
-            scale.high = std::max(scale.high, static_cast<double>(bar.tihedus));
+        for (const Pick& bar : bars) {
+            scale.low = std::min(scale.low, static_cast<double>(bar.riik.tihedus));
+            scale.high = std::max(scale.high, static_cast<double>(bar.riik.tihedus));
         }
-        const bool meanShown = std::isfinite(totals.keskmine);
         if (meanShown) {
             scale.low = std::min(scale.low, static_cast<double>(totals.keskmine));
             scale.high = std::max(scale.high, static_cast<double>(totals.keskmine));
         }
-        s += "<div class=\"chart";
+        s += "<figure>\n<div class=\"chart";
         s += meanShown ? " mean" : "";
         s += scale.low < 0 ? " zero" : "";
         s += "\" style=\"--mean: ";
         appendPercent(s, meanShown ? scale.at(totals.keskmine) : 0);
         s += "; --zero: ";
         appendPercent(s, scale.at(0));
-        s += "\">\n<div></div><div class=\"track mean-label\">";
+        s += "\" aria-hidden=\"true\">\n<div></div><div class=\"track mean-label\">";
         if (meanShown) {
             // The label stands on the line's side that has room for it.
             const double where = scale.at(totals.keskmine);
             s += "<span style=\"";
             s += where <= 50 ? "left: " : "right: ";
             appendPercent(s, where <= 50 ? where : 100 - where);
-            s += "\">&nbsp;Keskmine tihedus ";
-            appendReportNumber(s, totals.keskmine, exponentDigits);
+            s += "\">&nbsp;keskmine ";
+            appendPageNumber(s, totals.keskmine, true);
             s += "&nbsp;</span>";
         }
         s += "</div><div></div>\n";
-        for (const Bar& bar : finite) {
-            const double v = bar.tihedus;
+        for (const Pick& bar : bars) {
+            const double v = bar.riik.tihedus;
             s += "<span class=\"name\"><bdi>";
-            appendHtmlText(s, bar.nimi);
+            appendHtmlText(s, bar.riik.nimi);
             s += "</bdi></span><div class=\"track\"><div class=\"bar";
             s += v != 0 ? " some" : "";
             s += "\" style=\"left: ";
@@ -464,35 +620,62 @@ void appendChart(std::string& s, const List& list, const Totals& totals, int exp
             s += "; width: ";
             appendPercent(s, std::abs(scale.at(v) - scale.at(0)));
             s += "\"></div></div><span class=\"value\">";
-            appendReportNumber(s, bar.tihedus, exponentDigits);
+            appendPageNumber(s, bar.riik.tihedus);
             s += "</span>\n";
         }
-        s += "</div>\n";
-        s += "<p>Tulp näitab riigi tihedust (inimest ruutkilomeetri kohta), katkendjoon kõigi "
-             "riikide keskmist tihedust.";
-        if (shown < finiteCount) {
-            s += " Joonisel on ";
-            appendInteger(s, static_cast<std::int64_t>(shown));
-            s += " tihedaimat riiki ";
-            appendInteger(s, static_cast<std::int64_t>(finiteCount));
-            s += "-st; ülejäänud ";
-            appendInteger(s, static_cast<std::int64_t>(finiteCount - shown));
-            s += " on ainult allolevas tabelis.";
+        // The chart is drawn for the eye; its caption says in words what it
+        // shows, and the table below holds the numbers for every reader.
+        s += "</div>\n<figcaption>Joonisel on ";
+        if (shown < finite) {
+            appendPageInteger(s, static_cast<std::int64_t>(shown));
+            s += " kõige tihedamini asustatud riiki ";
+            appendPageInteger(s, static_cast<std::int64_t>(finite));
+            s += "-st";
+        } else {
+            appendPageInteger(s, static_cast<std::int64_t>(shown));
+            s += " riigi tihedus tulpadena";
         }
-        s += "</p>\n";
+        s += ", tiheduse järgi kahanevas järjekorras";
+        if (meanShown) {
+            s += "; katkendjoon näitab kõigi riikide keskmist tihedust, ";
+            appendPageNumber(s, totals.keskmine, true);
+        }
+        s += ". ";
+        if (totals.count > mostRows) {
+            s += "Allolevas tabelis on ";
+            appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
+            s += " kõige tihedamini ja ";
+            appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
+            s += " kõige hõredamalt asustatud riiki; kõik annab käsk „tihedus -f csv“.";
+        } else if (shown < finite) {
+            s += "Ülejäänud ";
+            appendPageInteger(s, static_cast<std::int64_t>(finite - shown));
+            s += " on ainult allolevas tabelis, kus on kõik riigid ja nende arvud.";
+        } else {
+            s += "Allolevas tabelis on kõik riigid ja nende arvud.";
+        }
+        s += "</figcaption>\n</figure>\n";
     }
     if (leftCount > 0) {
         s += "<p>Joonisel pole riike, mille pindala on 0 ja tihedus seega lõpmatu või "
              "määramata:</p>\n<ul class=\"left-out\">\n";
         List::Cursor again;
-        while (list.next(again, riik)) {
+        List::Riik riik;
+        std::size_t named = 0;
+        while (named < mostLeftOut && list.next(again, riik)) {
             if (!std::isfinite(riik.tihedus)) {
+                ++named;
                 s += "<li><bdi>";
                 appendHtmlText(s, riik.nimi);
                 s += "</bdi>: tihedus ";
-                appendReportNumber(s, riik.tihedus, exponentDigits);
+                appendPageNumber(s, riik.tihedus);
                 s += "</li>\n";
             }
+        }
+        if (named < leftCount) {
+            s += "<li>… ja veel ";
+            appendCountries(s, leftCount - named);
+            s += "</li>\n";
         }
         s += "</ul>\n";
     }
@@ -501,63 +684,114 @@ void appendChart(std::string& s, const List& list, const Totals& totals, int exp
     }
 }
 
-bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_view fileName,
-               int exponentDigits) {
+void appendRow(std::string& s, const List::Riik& riik, float keskmine) {
+    s += "<tr><th scope=\"row\"><bdi>";
+    appendHtmlText(s, riik.nimi);
+    s += "</bdi></th><td>";
+    appendPageInteger(s, static_cast<std::int64_t>(riik.rahvaarv));
+    s += "</td><td>";
+    appendPageInteger(s, riik.pindala);
+    s += "</td><td>";
+    appendPageNumber(s, riik.tihedus);
+    s += "</td><td>";
+    appendPageNumber(s, deviation(riik.tihedus, keskmine));
+    s += "</td></tr>\n";
+}
+
+bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_view fileName) {
     Text text(out);
     std::string& s = text.text();
+    // "-" is the command line's name for standard input, not one a reader knows.
+    const bool standardInput = fileName == "-";
     s += "<!DOCTYPE html>\n<html lang=\"et\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>Rahvastikutihedus: ";
-    appendHtmlText(s, fileName);
+    if (standardInput) {
+        s += "standardsisend";
+    } else {
+        appendHtmlText(s, fileName);
+    }
     s += "</title>\n";
     s += pageStyle;
-    s += "</head>\n<body>\n<h1>Rahvastikutihedus</h1>\n<p>Andmefail <code>";
-    appendHtmlText(s, fileName);
-    s += "</code>: ";
-    appendInteger(s, static_cast<std::int64_t>(totals.count));
-    s += totals.count == 1 ? " riik" : " riiki";
-    s += ", keskmine tihedus ";
-    appendReportNumber(s, totals.keskmine, exponentDigits);
-    s += " inimest ruutkilomeetri kohta.</p>\n<h2>Tihedus</h2>\n";
-    appendChart(s, list, totals, exponentDigits);
+    s += "</head>\n<body>\n<h1>Rahvastikutihedus</h1>\n<p>";
+    if (standardInput) {
+        s += "Andmed standardsisendist: ";
+    } else {
+        s += "Andmefail <code>";
+        appendHtmlText(s, fileName);
+        s += "</code>: ";
+    }
+    appendCountries(s, totals.count);
+    if (std::isfinite(totals.keskmine)) {
+        s += ", keskmine tihedus ";
+        appendPageNumber(s, totals.keskmine, true);
+        s += " inimest ruutkilomeetri kohta.</p>\n";
+    } else {
+        s += "; keskmist tihedust ei saa arvutada, sest kogupindala on 0.</p>\n";
+    }
+    const std::size_t finite = finiteCount(list);
+    s += "<h2>Tihedus, inimest km² kohta</h2>\n";
+    appendChart(s, list, totals, finite);
     if (!text.flush()) {
         return false;
     }
-    s += "<h2>Kõik riigid</h2>\n<table>\n<thead>\n<tr><th scope=\"col\">Riik</th>"
+    const bool everyRow = totals.count <= mostRows;
+    s += "<h2>Kõik riigid</h2>\n<div class=\"table\">\n<table>\n<caption>";
+    if (everyRow) {
+        s += "Tabel: ";
+        appendCountries(s, totals.count);
+        s += " failis oleva järjekorra järgi, kogusummad ja keskmine.";
+    } else {
+        s += "Tabel: ";
+        appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
+        s += " kõige tihedamini ja ";
+        appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
+        s += " kõige hõredamalt asustatud riiki ";
+        appendPageInteger(s, static_cast<std::int64_t>(totals.count));
+        s += "-st, tiheduse järgi kahanevas järjekorras, ning kõigi riikide kogusummad ja "
+             "keskmine; kõik riigid annab käsk „tihedus -f csv“.";
+    }
+    s += "</caption>\n<thead>\n<tr><th scope=\"col\">Riik</th>"
          "<th scope=\"col\">Rahvaarv<br>(tuhat)</th><th scope=\"col\">Pindala<br>(tuhat km²)</th>"
          "<th scope=\"col\">Tihedus<br>(inimest km² kohta)</th>"
          "<th scope=\"col\">Kõrvalekalle<br>keskmisest</th></tr>\n</thead>\n<tbody>\n";
-    List::Cursor at;
-    List::Riik riik;
-    while (list.next(at, riik)) {
-        s += "<tr><th scope=\"row\"><bdi>";
-        appendHtmlText(s, riik.nimi);
-        s += "</bdi></th><td>";
-        appendInteger(s, static_cast<std::int64_t>(riik.rahvaarv));
-        s += "</td><td>";
-        appendInteger(s, riik.pindala);
-        s += "</td><td>";
-        appendReportNumber(s, riik.tihedus, exponentDigits);
-        s += "</td><td>";
-        appendReportNumber(s, deviation(riik.tihedus, totals.keskmine), exponentDigits);
-        s += "</td></tr>\n";
-        if (!text.spill()) {
-            return false;
+    if (everyRow) {
+        List::Cursor at;
+        List::Riik riik;
+        while (list.next(at, riik)) {
+            appendRow(s, riik, totals.keskmine);
+            if (!text.spill()) {
+                return false;
+            }
+        }
+    } else {
+        const std::vector<Pick> densest = firstBy(list, mostRows / 2, denser);
+        std::vector<Pick> sparsest = firstBy(list, mostRows / 2, sparser);
+        std::reverse(sparsest.begin(), sparsest.end());
+        for (const Pick& pick : densest) {
+            appendRow(s, pick.riik, totals.keskmine);
+        }
+        s += "<tr class=\"gap\"><td colspan=\"5\">… ";
+        appendPageInteger(
+            s, static_cast<std::int64_t>(totals.count - densest.size() - sparsest.size()));
+        s += " riiki jäi tabelist välja …</td></tr>\n";
+        for (const Pick& pick : sparsest) {
+            appendRow(s, pick.riik, totals.keskmine);
         }
     }
     s += "</tbody>\n<tfoot>\n<tr><th scope=\"row\">Kokku</th><td>";
-    appendInteger(s, totals.inimesi);
+    appendPageInteger(s, totals.inimesi);
     s += "</td><td>";
-    appendInteger(s, totals.pind);
+    appendPageInteger(s, totals.pind);
     s += "</td><td>keskmine ";
-    appendReportNumber(s, totals.keskmine, exponentDigits);
-    s += "</td><td></td></tr>\n</tfoot>\n</table>\n</body>\n</html>\n";
+    appendPageNumber(s, totals.keskmine, true);
+    s += "</td><td></td></tr>\n</tfoot>\n</table>\n</div>\n</body>\n</html>\n";
     return text.flush();
 }
 
 }  // namespace
 
-Outcome run(Input& in, Output& out, Form form, std::string_view fileName, int exponentDigits) {
+Outcome run(Input& in, Output& out, Form form, std::string_view fileName) {
     List list;
     Collect collect(list);
     scan::Padded line;
@@ -579,7 +813,7 @@ Outcome run(Input& in, Output& out, Form form, std::string_view fileName, int ex
             written = writeJsonLines(list, totals, out);
             break;
         case Form::html:
-            written = writeHtml(list, totals, out, fileName, exponentDigits);
+            written = writeHtml(list, totals, out, fileName);
             break;
         case Form::text:
             break;

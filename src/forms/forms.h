@@ -18,7 +18,7 @@ enum class Outcome { written, readFailed, outputFailed };
 // Reads the file that `in` reads and writes it to `out` in `form` (any but
 // Form::text); `fileName` names the file in the page's title. Nothing is
 // written when the read fails.
-Outcome run(Input& in, Output& out, Form form, std::string_view fileName, int exponentDigits);
+Outcome run(Input& in, Output& out, Form form, std::string_view fileName);
 
 }  // namespace forms
 
