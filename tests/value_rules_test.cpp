@@ -203,7 +203,8 @@ int main() {
     const ValueLine lines[] = {
         {"    <nimi>Eesti</nimi>", {nullptr, viga, 0}},
         {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>",
-         {"on väärtuses CDATA-lõik; aruanne ei tõlgenda XML-i ja loeb väärtuseks tühja teksti", viga, 10}},
+         {"on väärtuses CDATA-lõik; aruanne ei tõlgenda XML-i ja loeb väärtuseks tühja teksti",
+          viga, 10}},
         {"    <rahvaarv>1<!--x-->11</rahvaarv>",
          {"on väärtuses kommentaar; aruanne ei tõlgenda XML-i ja loeb väärtuseks „1“", viga, 15}},
         {"    <nimi><?pi x?>Eesti</nimi>", {"töötlemiskorraldus", viga, 10}},
