@@ -447,6 +447,39 @@ def read_as_meant(host):
 
 
 @case
+def names_in_another_code_page(host):
+    """The sample saved in another code page: one warning for the file, at its
+    first name that is not UTF-8 (Küpros, whose ü is the byte 0xfc in each of
+    them), saying that the forms write U+FFFD where the text report keeps the
+    bytes, and naming the code page as every name's š and ž tell it (Šveits:
+    0xd0 in Windows-1257, 0xa6 in ISO-8859-15, 0x8a in Windows-1252); no
+    error, status 0. A file whose only such letters are õ, ä, ö and ü names
+    all four; a UTF-8 file gets no such warning."""
+    text = sample().decode("utf-8")
+    line = SAMPLE.index("    <nimi>Küpros</nimi>".encode()) + 1
+    column = len(b"    <nimi>K") + 1
+    start = "%s:%d:%d: hoiatus: nimi „K\\xfcpros“ pole UTF-8: tekstiaruanne kirjutab selle baidid nii, nagu need " \
+            "on, vormingud csv, json, jsonl ja html aga iga vigase baidijada asemel märgi U+FFFD" % (FIXED, line, column)
+    end = " (teade ainult esimese sellise nime kohta)"
+    all_four = "Windows-1257, ISO-8859-13, ISO-8859-15 või Windows-1252"
+    no_s_or_z = text.replace("Š", "S").replace("š", "s").replace("Ž", "Z").replace("ž", "z")
+    problems = []
+    for what, data, named in [("Windows-1257", text.encode("cp1257"), "Windows-1257 või ISO-8859-13"),
+                              ("ISO-8859-15", text.encode("iso8859-15"), "ISO-8859-15"),
+                              ("Windows-1252", text.encode("cp1252"), "Windows-1252"),
+                              ("õ, ä, ö and ü alone", no_s_or_z.encode("cp1257"), all_four)]:
+        status, lines, _ = run_check(host, data)
+        warnings = [l for l in lines if ": hoiatus: " in l]
+        want = start + "; fail on ilmselt kooditabelis " + named + end
+        if status != 0 or warnings != [want] or lines[-1] != summary(45, 0, 1, 6):
+            problems.append("%s: status %d, warnings %r, last line %r" % (what, status, warnings, lines[-1:]))
+    status, lines, _ = run_check(host, sample())
+    if any("pole UTF-8" in l for l in lines):
+        problems.append("the sample in UTF-8: %r" % [l for l in lines if "pole UTF-8" in l])
+    return "\n".join(problems)
+
+
+@case
 def terminal_safety(host):
     """Every text from outside is shown as a value is: an option and a
     surplus file in a usage error with their control characters escaped,

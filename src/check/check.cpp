@@ -287,6 +287,12 @@ private:
     bool lastUnended_ = false;    // it was the input's last line, with no line feed
     std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
     bool unreadSaid_ = false;
+    // The first name that is not UTF-8 (line 0: none yet), and what every
+    // such name tells of the code page.
+    std::size_t encodingNumber_ = 0;
+    std::size_t encodingColumn_ = 0;
+    std::string encodingName_;
+    CodePage codePage_;
     bool stepSaid_ = false;
     bool crammed_ = false;         // the header line holds the layout's other lines too
     bool openingBare_ = false;     // this country's opening line is a tag with nothing after it
@@ -612,6 +618,16 @@ void Checker::checkValue(scan::Padded line, Place place) {
             } else if (!misread) {
                 say(nameFault(v), column);
             }
+            // Said once a file, at its first such name but at the end, when
+            // every name has told what it can of the code page.
+            if (const std::size_t at = firstNotUtf8(v); at != std::string_view::npos) {
+                codePage_.add(v);
+                if (encodingNumber_ == 0) {
+                    encodingNumber_ = lastNumber_;
+                    encodingColumn_ = column + at;
+                    encodingName_.assign(v.data(), v.size());
+                }
+            }
             break;
         case Place::population:
             population_ = populationOf(line);
@@ -637,6 +653,10 @@ void Checker::checkValue(scan::Padded line, Place place) {
 }
 
 void Checker::finish() {
+    if (encodingNumber_ != 0) {
+        reporter_.say(Level::warning, encodingNumber_, encodingColumn_,
+                      encodingMessage(encodingName_, codePage_.likely()));
+    }
     if (crammed_) {
         // Said at the end, where it is known how many countries the report
         // reads from the lines after it.

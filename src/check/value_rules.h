@@ -329,6 +329,92 @@ inline std::string referenced(std::string_view ref) {
     return out;
 }
 
+// The code page the names that are not UTF-8 were most likely written in,
+// told by the bytes an Estonian name's letters take there: õ, ä, ö and ü are
+// the same byte in all four, š and ž are not. Each such name adds what its
+// bytes tell.
+class CodePage {
+public:
+    void add(std::string_view v) {
+        for (const char c : v) {
+            switch (static_cast<unsigned char>(c)) {
+                case 0xF0:
+                case 0xFE:
+                case 0xD0:
+                case 0xDE:  // š ž Š Ž in Windows-1257
+                    baltic_ = true;
+                    break;
+                case 0xA8:
+                case 0xB8:
+                case 0xA6:
+                case 0xB4:  // in ISO-8859-15
+                    latin9_ = true;
+                    break;
+                case 0x9A:
+                case 0x9E:
+                case 0x8A:
+                case 0x8E:  // in Windows-1252
+                    windows_ = true;
+                    break;
+                case 0xF5:
+                case 0xE4:
+                case 0xF6:
+                case 0xFC:  // õ ä ö ü in all of them
+                case 0xD5:
+                case 0xC4:
+                case 0xD6:
+                case 0xDC:
+                    shared_ = true;
+                    break;
+                default:
+                    other_ = other_ || static_cast<unsigned char>(c) >= 0x80;
+            }
+        }
+    }
+    // The likely code page, or nullptr where the bytes fit none, or more
+    // than one by their š and ž.
+    const char* likely() const {
+        if (other_ || baltic_ + latin9_ + windows_ > 1) {
+            return nullptr;
+        }
+        return baltic_    ? "Windows-1257 või ISO-8859-13"
+               : latin9_  ? "ISO-8859-15"
+               : windows_ ? "Windows-1252"
+               : shared_  ? "Windows-1257, ISO-8859-13, ISO-8859-15 või Windows-1252"
+                          : nullptr;
+    }
+
+private:
+    bool baltic_ = false, latin9_ = false, windows_ = false, shared_ = false, other_ = false;
+};
+
+// Where the name `v` stops being UTF-8, in bytes from its start; npos where
+// it is UTF-8 throughout.
+inline std::size_t firstNotUtf8(std::string_view v) {
+    const auto* const start = reinterpret_cast<const unsigned char*>(v.data());
+    const auto* const end = start + v.size();
+    for (const auto* p = start; p < end;) {
+        const utf8::Sequence sequence = utf8::next(p, end);
+        if (!sequence.wellFormed) {
+            return static_cast<std::size_t>(p - start);
+        }
+        p += sequence.length;
+    }
+    return std::string_view::npos;
+}
+
+// What the check says, once a file, of its first name `v` that is not UTF-8:
+// the text report keeps the bytes, every other form puts U+FFFD for each
+// ill-formed sequence, so the forms' names differ from the report's.
+inline std::string encodingMessage(std::string_view v, const char* codePage) {
+    return "nimi " + shown::quoted(v) +
+           " pole UTF-8: tekstiaruanne kirjutab selle baidid nii, nagu need on, vormingud csv, "
+           "json, jsonl ja html aga iga vigase baidijada asemel märgi U+FFFD" +
+           (codePage != nullptr ? std::string("; fail on ilmselt kooditabelis ") + codePage
+                                : std::string()) +
+           " (teade ainult esimese sellise nime kohta)";
+}
+
 // The name `v`: a character or entity reference in it is printed by the
 // report as it is written, where an XML reader would read the character.
 inline Found nameFault(std::string_view v) {
