@@ -275,6 +275,91 @@ def names_not_in_utf8(host):
     return "\n".join("%s: %r, expected %r" % (form, got[:8], want[:8]) for form, got in names.items() if got != want)
 
 
+# The manual's idioms for pandas, as a user runs them in a Python of their own
+# (the suite's Python runs without its site packages).
+PANDAS_IDIOMS = r"""
+import json, math, sys
+import pandas as pd
+folder = sys.argv[1]
+t = pd.read_csv(folder + "/t.csv", keep_default_na=False, na_values={"tihedus": ["nan"], "erinevus": ["nan"]})
+l = pd.read_json(folder + "/t.jsonl", lines=True, precise_float=True)
+j = pd.DataFrame(json.load(open(folder + "/t.json", encoding="utf-8"))["riigid"])
+problems = []
+if list(t.columns) != list(l.columns) or len(t) != len(l):
+    problems.append("csv %r rows %d, jsonl %r rows %d" % (list(t.columns), len(t), list(l.columns), len(l)))
+for column in t.columns:
+    for i, (a, b) in enumerate(zip(t[column], l[column])):
+        if isinstance(a, float) and not math.isfinite(a):
+            same = b != b  # inf and nan are null in JSON: NaN
+        else:
+            same = a == b
+        if not same:
+            problems.append("row %d %s: csv %r, jsonl %r" % (i, column, a, b))
+if not j.equals(l):
+    problems.append("the JSON's table is not the JSON Lines' one")
+print("\n".join(problems[:10]))
+"""
+
+
+def pandas_python():
+    """A Python that imports pandas: the suite's, the one on PATH, or the
+    system's."""
+    for python in (sys.executable, shutil.which("python3"), "/usr/bin/python3"):
+        if python and subprocess.run([python, "-c", "import pandas"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL).returncode == 0:
+            return python
+    return None
+
+
+@case(slow=True)
+def read_back_as_documented(host):
+    """The manual's idioms work as it says: pandas reads the CSV (names NA
+    and null kept as names) and the JSON Lines to the same table, inf and nan
+    aside, which JSON holds as null; the JSON's list is the same table too;
+    jq sorts by density once the nulls are left out; sqlite3 averages the
+    densities that are numbers. Tried on the sample with three names that
+    trip readers (NA, null, a formula), and on the sample saved in
+    Windows-1257."""
+    tricky = record(b"NA", b"1,0", b"4") + record(b"null", b"1,0", b"0") + record(b"=1+1", b"0,0", b"0")
+    files = [("the sample and three names", sample().replace(b"</riigid>", tricky + b"</riigid>")),
+             ("the sample in Windows-1257", sample().decode("utf-8").encode("cp1257"))]
+    python, jq, sqlite = pandas_python(), required_tool("jq"), required_tool("sqlite3")
+    if python is None:
+        print("skipped: no Python here imports pandas (CI installs python3-pandas)")
+        if os.environ.get("CI") == "true":
+            return "pandas is not installed"
+    if None in (jq, sqlite) and os.environ.get("CI") == "true":
+        return "jq or sqlite3 is not installed"
+    problems = []
+    for what, data in files:
+        rows, _ = expected_rows(data)
+        with tempfile.TemporaryDirectory() as folder:
+            for form in ("csv", "json", "jsonl"):
+                with open(os.path.join(folder, "t." + form), "wb") as f:
+                    f.write(run_form(host, data, form).stdout)
+            if python is not None:
+                said = subprocess.run([python, "-c", PANDAS_IDIOMS, folder], stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT)
+                if said.returncode != 0 or said.stdout.strip():
+                    problems.append("%s, pandas: %s" % (what, said.stdout.decode(errors="replace")))
+            if jq is not None:
+                got = subprocess.run([jq, "-r", ".riigid | map(select(.tihedus != null)) | sort_by(-.tihedus) "
+                                      "| .[0].nimi", os.path.join(folder, "t.json")], stdout=subprocess.PIPE)
+                densest = max((r for r in rows if math.isfinite(r[3])), key=lambda r: r[3])
+                if got.returncode != 0 or got.stdout.decode().strip() != utf8_replaced(densest[0]):
+                    problems.append("%s, jq: status %d, %r" % (what, got.returncode, got.stdout))
+            if sqlite is not None:
+                script = ("CREATE TABLE riigid (nimi TEXT, rahvaarv INTEGER, pindala INTEGER, tihedus REAL, "
+                          "erinevus REAL);\n.import --csv --skip 1 t.csv riigid\n"
+                          "SELECT count(*) FROM riigid WHERE typeof(tihedus) = 'real';\n")
+                got = subprocess.run([sqlite, ":memory:"], input=script.encode(), cwd=folder,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                finite = sum(1 for r in rows if math.isfinite(r[3]))
+                if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
+                    problems.append("%s, sqlite3: %r, expected %d numbers" % (what, got.stdout, finite))
+    return "\n".join(problems)
+
+
 @case
 def json_through_jq(host):
     """jq reads the JSON as it is: the names, the densities' count, the
