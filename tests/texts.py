@@ -54,9 +54,11 @@ def estonian_texts(host):
             texts["tihedus " + " ".join(args)] = (result.stdout + result.stderr).decode()
     with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="utf-8") as f:
         page = f.read()
-    # The forms' field names are the data file's words, erinevus among them,
+    # The forms' field names are the data file's words, erinevus among them
+    # (in the CSV's header, a field's entry, the idioms' code),
     # and stand in the page as names, not as text.
-    texts["doc/tihedus.et.1"] = re.sub(r'^\.B erinevus$|nimi,rahvaarv,pindala,tihedus,erinevus', "", page,
+    texts["doc/tihedus.et.1"] = re.sub(r'^\.B erinevus$|nimi,rahvaarv,pindala,tihedus,erinevus|"erinevus"|'
+                                       r'erinevus REAL', "", page,
                                        flags=re.M)
     with open(os.path.join(blackbox.HERE, "..", "doc", "README.txt.in"), encoding="utf-8") as f:
         readme = f.read()
