@@ -483,8 +483,9 @@ def names_in_another_code_page(host):
 def terminal_safety(host):
     """Every text from outside is shown as a value is: an option and a
     surplus file in a usage error with their control characters escaped,
-    characters that reorder or hide text (U+202E, U+200B) as \\uNNNN in a
-    quoted value, and a file name's backslash doubled where it would read
+    characters that reorder or hide text (every Bidi_Control character and
+    the default-ignorable ones that show nothing) as \\uNNNN in a quoted
+    value and a name, and a file name's backslash doubled where it would read
     as an escape."""
     problems = []
     for args, stderr in [(["--bogus\x1b]0;x\x07"], usage_error("tundmatu võti: --bogus\\x1b]0;x\\x07")),
@@ -496,6 +497,17 @@ def terminal_safety(host):
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", "5,3 \u202e\u200b".encode())))
     if not any("„\\u202e\\u200b“" in l for l in lines):
         problems.append("a value with U+202E and U+200B: %r" % [l for l in lines if "rahvaarv" in l])
+    # The rest of the Bidi_Control characters and the default-ignorable ones
+    # that show nothing, each in a quoted value and in a usage error; one
+    # past the plane's sixteen bits as the escapes of its two halves.
+    for char, shown in [("\u061c", "\\u061c"), ("\u00ad", "\\u00ad"), ("\u2060", "\\u2060"),
+                        ("\u2064", "\\u2064"), ("\u3164", "\\u3164"), ("\U000e0041", "\\udb40\\udc41")]:
+        status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", ("5,3 x" + char).encode())))
+        if not any("„x%s“" % shown in l for l in lines):
+            problems.append("a value with U+%04X: %r" % (ord(char), [l for l in lines if "rahvaarv" in l]))
+        status, lines, err = run_check(host, sample(), ["a.xml", "b%s.xml" % char])
+        if err != host.text(usage_error("üleliigne fail: b%s.xml" % shown).encode()):
+            problems.append("a file name with U+%04X: %r" % (ord(char), err))
     if not host.windows:
         with blackbox.laid_out(host, slipped(value(POPULATION - 1, b"5,3", b"8.5"))) as (scratch, workdir, env):
             os.rename(os.path.join(scratch, "EuroopaRiigid.xml"), os.path.join(workdir, "a\\x1b.xml"))

@@ -14,12 +14,44 @@ namespace shown {
 // How much of a value a message quotes, in characters; the rest is cut.
 constexpr std::size_t quotedMost = 40;
 
-// Whether a character reorders or hides the text around it: the zero-width
-// ones, the bidirectional marks, embeddings, overrides and isolates, and the
-// byte-order mark. Shown, they could make a line read otherwise than it is.
+// The characters that reorder or hide the text around them, which shown
+// could make a line read otherwise than it is: every one of Unicode's
+// Bidi_Control characters (the marks, embeddings, overrides and isolates,
+// the Arabic letter mark among them) and the Default_Ignorable_Code_Points
+// that show nothing (the soft hyphen, the zero-width ones, the word joiner
+// and the invisible operators, the fillers, the byte-order mark, the tag
+// characters). The variation selectors, which change how the character
+// before them looks but hide nothing, are left as they are.
+struct Range {
+    char32_t first, last;
+};
+constexpr Range reorderingOrHiding[] = {
+    {0x00AD, 0x00AD},    // soft hyphen
+    {0x034F, 0x034F},    // combining grapheme joiner
+    {0x061C, 0x061C},    // Arabic letter mark
+    {0x115F, 0x1160},    // Hangul fillers
+    {0x17B4, 0x17B5},    // Khmer inherent vowels
+    {0x180B, 0x180F},    // Mongolian free variation selectors and vowel separator
+    {0x200B, 0x200F},    // zero width space, non-joiner, joiner; left-to-right, right-to-left marks
+    {0x202A, 0x202E},    // embeddings and overrides
+    {0x2060, 0x206F},    // word joiner, invisible operators, isolates, deprecated format characters
+    {0x3164, 0x3164},    // Hangul filler
+    {0xFEFF, 0xFEFF},    // byte-order mark, zero width no-break space
+    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+    {0xFFF0, 0xFFF8},    // unassigned, default ignorable
+    {0x1BCA0, 0x1BCA3},  // shorthand format controls
+    {0x1D173, 0x1D17A},  // musical symbol format controls
+    {0xE0000, 0xE0FFF},  // tag characters and the rest of the plane's ignorables
+};
+
+// Whether a character reorders or hides the text around it.
 constexpr bool reordersOrHides(char32_t c) {
-    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    for (const Range& range : reorderingOrHiding) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Appends `c` as a JSON-style escape, \uNNNN in lower-case hex; past U+FFFF
