@@ -94,7 +94,8 @@ inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, 
     return prefix || *ascii == '\0';
 }
 
-// A --max-errors value: a whole number, 0 or more; false with `error` saying so.
+// A --max-errors value: a whole number of at most nine digits, no sign; false
+// with `error` saying what it must be (-1 and 1234567890 are whole numbers).
 inline bool countNamed(const std::string& text, std::size_t& count, std::string& error) {
     std::size_t n = 0;
     bool ok = !text.empty() && text.size() <= 9;
@@ -103,7 +104,8 @@ inline bool countNamed(const std::string& text, std::size_t& count, std::string&
         n = n * 10 + static_cast<std::size_t>(c - '0');
     }
     if (!ok) {
-        error = "võtme --max-errors väärtus " + shown::quoted(text) + " pole täisarv";
+        error = "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999, mitte " +
+                shown::quoted(text);
         return false;
     }
     count = n;

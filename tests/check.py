@@ -176,6 +176,9 @@ SLIPS = {
                                        "väärtuse pindalaks")),
     "an XML declaration before the list": (inserting(0, b'<?xml version="1.0" encoding="UTF-8"?>'),
                                            (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 1 „<?xml")),
+    "a second opening tag before the list": (inserting(0, b"<andmed>"),
+                                             (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 2 „<riigid>“): "
+                                              "aruanne loeb rea 2 esimese riigi algusmärgendi reaks")),
     "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
@@ -241,8 +244,9 @@ def slips_in_crlf_and_long_lines(host):
 def clean_files(host):
     """Files in the layout have no error and no warning: the sample (whose
     areas of 0 have notes) as it is, in CR LF, with a byte-order mark, with
-    other tag names and without its last line feed, and a long list of random
-    well-formed countries."""
+    other tag names, without its last line feed and with comments between
+    its values and their closing tags, and a long list of random well-formed
+    countries."""
     rng_rows = b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % ((i * 7919) % 2000, i % 10), b"%d" % (1 + (i * 104729) % 20000))
         for i in range(3000)) + b"</riigid>\n"
@@ -257,6 +261,10 @@ def clean_files(host):
         "other tag names": (renamed, 45, ZERO_AREAS),
         "no last line feed": (sample()[:-1], 45, ZERO_AREAS),
         "3000 random countries": (rng_rows, 3000, 0),
+        # A comment or a processing instruction between a value and its closing
+        # tag: XML reads the value the report reads.
+        "comments after values": (sample().replace(b"</rahvaarv>", b"<!-- 2023 --></rahvaarv>")
+                                  .replace(b"</nimi>", b"<?lang et?></nimi>"), 45, ZERO_AREAS),
     }
     failures = []
     for what, (data, countries, notes) in files.items():
@@ -387,7 +395,7 @@ def no_flood(host):
         if not all("on ilmselt omavahel vahetatud" in l for l in errors):
             problems.append("%r: an error of another kind: %r" % (args, [l for l in errors if "omavahel vahetatud" not in l][:1]))
     status, lines, stderr = run_check(host, data, ["--check", "--max-errors=x"])
-    if status != 2 or any(lines) or "võtme --max-errors väärtus „x“ pole täisarv" not in stderr.decode():
+    if status != 2 or any(lines) or "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999, mitte „x“" not in stderr.decode():
         problems.append("--max-errors=x: status %d, %r" % (status, stderr))
     return "\n".join(problems)
 

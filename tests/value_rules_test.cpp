@@ -208,6 +208,9 @@ int main() {
         {"    <rahvaarv>1<!--x-->11</rahvaarv>",
          {"on väärtuses kommentaar; aruanne ei tõlgenda XML-i ja loeb väärtuseks „1“", viga, 15}},
         {"    <nimi><?pi x?>Eesti</nimi>", {"töötlemiskorraldus", viga, 10}},
+        {"    <nimi>Eesti<!-- EE --></nimi>", {nullptr, viga, 0}},  // XML reads „Eesti“ too
+        {"    <rahvaarv>1,3<!-- 2023 --><?x y?></rahvaarv>", {nullptr, viga, 0}},
+        {"    <nimi>Eesti<!-- not closed", {"kommentaar", viga, 15}},
         {"    <nimi title=\"a>b\">Eesti</nimi>",
          {"on märgendi atribuudis märk >; aruanne loeb väärtuseks „b\">Eesti“", viga, 18}},
         {"    <nimi>Eesti", {"puudub lõpumärgend", hoiatus, 15}},

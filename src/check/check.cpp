@@ -431,7 +431,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
     reporter_.say(
         Level::error, countryStart_, 1,
         "päises on ilmselt üks rida liiast (rida " + std::to_string(extra) + " " +
-            shown::quoted(extra == 1 ? std::string_view(headerLine_) : layout_.of(Place::opening)) +
+            shown::quoted(extra == 1 ? headerLine_ : "<" + layout_.of(Place::opening) + ">") +
             "): aruanne loeb rea " + std::to_string(countryStart_) +
             " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes");
     sayStep(lastNumber_, firstColumn(line));

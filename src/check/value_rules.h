@@ -474,11 +474,35 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     if (rest.size() >= 2 && rest[0] == '<' && rest[1] == '/') {
         return std::nullopt;  // the closing tag right after the value, as nearly always
     }
-    static constexpr struct {
+    struct Markup {
         const char* start;
+        const char* end;  // nullptr: what follows it is text to XML
         const char* name;
-    } markup[] = {
-        {"<![CDATA[", "CDATA-lõik"}, {"<!--", "kommentaar"}, {"<?", "töötlemiskorraldus"}};
+    };
+    static constexpr Markup markup[] = {{"<![CDATA[", nullptr, "CDATA-lõik"},
+                                        {"<!--", "-->", "kommentaar"},
+                                        {"<?", "?>", "töötlemiskorraldus"}};
+    // Comments and processing instructions between the value and its closing
+    // tag: XML reads the value the report reads, so nothing is misread.
+    for (std::string_view after = rest;;) {
+        const Markup* skipped = nullptr;
+        for (const Markup& m : markup) {
+            if (m.end != nullptr && after.substr(0, std::string_view(m.start).size()) == m.start) {
+                skipped = &m;
+            }
+        }
+        if (skipped == nullptr) {
+            if (after != rest && after.size() >= 2 && after[0] == '<' && after[1] == '/') {
+                return std::nullopt;
+            }
+            break;
+        }
+        const std::size_t close = after.find(skipped->end, std::string_view(skipped->start).size());
+        if (close == std::string_view::npos) {
+            break;
+        }
+        after.remove_prefix(close + std::string_view(skipped->end).size());
+    }
     for (const auto& m : markup) {
         if (rest.substr(0, std::string_view(m.start).size()) == m.start) {
             return Fault{Level::error, valueEnd,
