@@ -121,9 +121,28 @@ SLIPS = {
     "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
                           (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647")),
     "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole täisarv; aruanne loeb väärtuseks 7")),
+    # km² alone: the value may be in square kilometres, not thousands.
     "area with a unit": (value(AREA - 1, b"70", "70 km²".encode()),
-                         (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat teksti "
-                                                               "„km²“")),
+                         (AREA, AREA_VALUE + 3, "viga", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat teksti "
+                                                            "„km²“, mis võib arvu tähendust muuta")),
+    "area with its unit": (value(AREA - 1, b"70", "70 tuh km²".encode()),
+                           (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat "
+                                                                 "teksti „tuh km²“")),
+    "a scale word after a population": (value(POPULATION - 1, b"5,3", b"5,3 mld"),
+                                        (POPULATION, VALUE + 4, "viga", "teksti „mld“, mis võib arvu tähendust muuta")),
+    "people counted where millions are": (value(POPULATION - 1, b"5,3", b"5300000"),
+                                          (POPULATION, VALUE, "viga", "rohkem kui maailma rahvaarv (8300 miljonit)")),
+    "an area in square kilometres": (value(AREA - 1, b"70", b"70273000"),
+                                     (AREA, AREA_VALUE, "viga", "rohkem kui Maa maismaa (148 940 tuhat km²)")),
+    "a whole area with a decimal": (value(AREA - 1, b"70", b"70.0"),
+                                    (AREA, AREA_VALUE, "hoiatus", "on kirjutatud komakohtadega, kuid on täisarv")),
+    # The file cut off inside its last area: "7" of "70", and the end.
+    "the file cut inside an area": (lambda lines: lines.__delitem__(slice(AREA, None)) or
+                                    lines.__setitem__(AREA - 1, b"    <pindala>7"),
+                                    (AREA, len(b"    <pindala>7") + 1, "viga",
+                                     "pindala real puudub lõpumärgend ja fail lõpeb siin")),
+    "an empty area element": (value(AREA - 1, b"<pindala>70</pindala>", b"<pindala/>"),
+                              (AREA, 5, "viga", "pindala puudub (väärtus on tühi)")),
     "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "nime real pole märgendeid; aruanne loeb väärtuseks kogu rea")),
     # The value runs to the line's end, so the closing tag would stand after it.
     "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
@@ -183,7 +202,8 @@ SLIPS = {
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
                                             (POPULATION, VALUE, "hoiatus", "koma ees pole numbrit; aruanne loeb väärtuseks 500")),
-    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nime märgend on tühi")),
+    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi on tühi")),
+    "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi on tühi")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
         (CLOSE + 1, 3, "viga", "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real %d" % CLOSE)),
@@ -442,11 +462,14 @@ def report_count_in_the_sum(host):
 @case
 def read_as_meant(host):
     """What the report reads as meant is no error: a space after the comma
-    (atoi skips it), an empty element for the area (a warning), a name with
-    a bare '&'."""
+    (atoi skips it), a whole area written with a decimal (a warning), a unit
+    that keeps the value's meaning (a warning), a name with a bare '&'. (An
+    empty element, <pindala/>, is the empty value it is to XML: an error,
+    among the slips.)"""
     problems = []
     for what, change in [("84, 7", value(POPULATION - 1, b"5,3", b"5, 3")),
-                         ("<pindala/>", setting(AREA - 1, b"    <pindala/>")),
+                         ("70,0", value(AREA - 1, b"70", b"70,0")),
+                         ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln")),
                          ("a bare &", value(NAME - 1, b"Iirimaa", b"Iiri & maa"))]:
         status, lines, _ = run_check(host, slipped(change))
         if status != 0 or any(": viga: " in l for l in lines):

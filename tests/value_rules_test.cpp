@@ -128,13 +128,34 @@ int main() {
          {"on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks 12000", hoiatus, 0}},
         {"5,3 mln", 5300, false, {"ega arvesta arvule järgnevat teksti „mln“", hoiatus, 4}},
         // The report reads ",5" after the text, so only the text is left unread.
-        {"5 mln,5", 5500, false, {"ega arvesta arvule järgnevat teksti „mln“", hoiatus, 2}},
+        {"5 mln,5", 5500, false, {"teksti „mln“, mis võib arvu tähendust muuta", viga, 2}},
         {"-5,3",
          -4700,
          false,
          {"on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest", viga, 0}},
         {"", 0, false, {"rahvaarv puudub", viga, 0}},
-        {"", 0, true, {"rahvaarvu märgend on tühi; aruanne loeb väärtuseks 0", hoiatus, 0}},
+        // <rahvaarv/> is <rahvaarv></rahvaarv> to XML: the same fault.
+        {"", 0, true, {"rahvaarv puudub (väärtus on tühi); aruanne loeb väärtuseks 0", viga, 0}},
+        {"5,3 milj", 5300, false, {"ega arvesta arvule järgnevat teksti „milj“", hoiatus, 4}},
+        // Text that may change the magnitude, and forms of a number the check
+        // does not read: an error whatever follows.
+        {"1,4 mld", 1400, false, {"teksti „mld“, mis võib arvu tähendust muuta", viga, 4}},
+        {"84700 tuh", 84700000, false, {"teksti „tuh“, mis võib arvu tähendust muuta", viga, 6}},
+        {"1,4E+03", 1400, false, {"teksti „E+03“, mis võib arvu tähendust muuta", viga, 3}},
+        {"0x9", 0, false, {"teksti „x9“, mis võib arvu tähendust muuta", viga, 1}},
+        {"84\xD9\xAB"
+         "7",
+         84000,
+         false,
+         {"mis võib arvu tähendust muuta", viga, 2}},  // the Arabic decimal sign
+        {"1\xE2\x80\x89"
+         "412,0",
+         1000,
+         false,
+         {"mis võib arvu tähendust muuta", viga, 1}},  // a thin space between the groups
+        // A count of people written where millions are: past the world's.
+        {"84700000", 84700000000, false, {"rohkem kui maailma rahvaarv (8300 miljonit)", viga, 0}},
+        {"8300,0", 8300000, false, {nullptr, viga, 0}},
         {"abc", 0, false, {"pole arv; aruanne loeb väärtuseks 0", viga, 0}},
         {"99999999999,3",
          2147483647300,
@@ -145,8 +166,7 @@ int main() {
     for (const Population& p : populations) {
         const Line line(valueLine("rahvaarv", p.value, p.selfClosing));
         sameReading("populationOf", p.value, p.read, populationOf(line.run()));
-        expect("populationFault", p.value, check::populationFault(p.value, p.read, p.selfClosing),
-               p.want);
+        expect("populationFault", p.value, check::populationFault(p.value, p.read), p.want);
     }
 
     struct Area {
@@ -165,15 +185,21 @@ int main() {
         {"4,5", 4, false, {"pole täisarv; aruanne loeb väärtuseks 4", viga, 0}},
         {"-70", -70, false, {"on negatiivne; aruanne loeb väärtuseks -70", viga, 0}},
         {"-0", 0, false, {nullptr, viga, 0}},
-        {"70 km²", 70, false, {"ega arvesta arvule järgnevat teksti „km²“", hoiatus, 3}},
-        {"", 0, true, {"pindala märgend on tühi; aruanne loeb väärtuseks 0", hoiatus, 0}},
+        // km² alone: the value may be square kilometres, not thousands of them.
+        {"70 km²", 70, false, {"teksti „km²“, mis võib arvu tähendust muuta", viga, 3}},
+        {"70 tuh km²", 70, false, {"ega arvesta arvule järgnevat teksti „tuh km²“", hoiatus, 3}},
+        {"357,0", 357, false, {"on kirjutatud komakohtadega, kuid on täisarv", hoiatus, 0}},
+        {"357.0", 357, false, {"on kirjutatud komakohtadega, kuid on täisarv", hoiatus, 0}},
+        {"17098242", 17098242, false, {"rohkem kui Maa maismaa (148 940 tuhat km²)", viga, 0}},
+        {"148940", 148940, false, {nullptr, viga, 0}},
+        {"", 0, true, {"pindala puudub (väärtus on tühi); aruanne loeb väärtuseks 0", viga, 0}},
         {"", 0, false, {"pindala puudub", viga, 0}},
         {"99999999999", 2147483647, false, {"ei mahu 32 bitti", viga, 0}},
     };
     for (const Area& a : areas) {
         const Line line(valueLine("pindala", a.value, a.selfClosing));
         sameReading("areaOf", a.value, a.read, areaOf(line.run()));
-        expect("areaFault", a.value, check::areaFault(a.value, a.read, a.selfClosing), a.want);
+        expect("areaFault", a.value, check::areaFault(a.value, a.read), a.want);
     }
 
     // Names: a reference the report prints as written.

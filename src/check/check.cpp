@@ -603,7 +603,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
     const std::size_t column =
         empty ? firstColumn(line)
               : static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    const Found lineFault = valueLineFault(line, v, onPlace(place));
+    const Found lineFault = valueLineFault(line, v, onPlace(place), !in_.linesLeft);
     say(lineFault, 1);
     // Markup the report does not read as XML changes what it reads: that is
     // the fault, and the value's own would only follow from it.
@@ -612,9 +612,9 @@ void Checker::checkValue(scan::Padded line, Place place) {
     switch (place) {
         case Place::name:
             name_.assign(v.data(), v.size());
-            if (empty) {
-                say(Level::warning, column,
-                    "nime märgend on tühi; aruanne loeb nimeks tühja teksti");
+            // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
+            if (v.empty() && !misread) {
+                say(Level::warning, column, "nimi on tühi; aruanne loeb nimeks tühja teksti");
             } else if (!misread) {
                 say(nameFault(v), column);
             }
@@ -633,14 +633,14 @@ void Checker::checkValue(scan::Padded line, Place place) {
             population_ = populationOf(line);
             populationRead_ = true;
             if (!misread) {
-                say(populationFault(v, population_, empty), column);
+                say(populationFault(v, population_), column);
             }
             break;
         case Place::area: {
             const std::int32_t pindala = areaOf(line);
             const std::size_t errorsBefore = reporter_.errors();
             if (!misread) {
-                say(areaFault(v, pindala, empty), column);
+                say(areaFault(v, pindala), column);
             }
             if (populationRead_ && reporter_.errors() == errorsBefore) {
                 say(zeroAreaNote(pindala, population_, name_), column);

@@ -130,8 +130,48 @@ inline bool plainNumber(std::string_view v, bool comma) {
     return comma ? i + 2 == v.size() && v[i] == ',' && isDigit(v[i + 1]) : i == v.size();
 }
 
-inline Found populationFault(std::string_view v, std::int64_t read, bool selfClosing = false) {
+// The units that may follow a number without changing what it means, as a
+// person writes them after a population in millions or an area in thousands
+// of km². Any other text may change it (mld, tuh, k, an exponent, km² alone):
+// the check does not guess what it means.
+inline bool isUnit(std::string_view text, bool population) {
+    static constexpr const char* populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
+    static constexpr const char* areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
+                                                "tuh km2", "tuh. km2", "tuhat km2"};
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (population) {
+        for (const char* unit : populationUnits) {
+            if (text == unit) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const char* unit : areaUnits) {
+        if (text == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The most a real value can be, in the file's units: the world's population
+// (some 8 300 million, in thousands) and the Earth's land (148 940 thousand
+// km²). A value past it was written in another unit.
+constexpr std::int64_t worldPopulation = 8300000;
+constexpr std::int64_t earthLand = 148940;
+
+inline Found populationFault(std::string_view v, std::int64_t read) {
     if (plainNumber(v, true)) {
+        if (read > worldPopulation) {
+            return Fault{Level::error, 0,
+                         "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
+                             std::to_string(read) +
+                             " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); "
+                             "rahvaarv on ilmselt kirjutatud muus ühikus kui miljonites"};
+        }
         return std::nullopt;
     }
     // The message's parts, made only for a fault: most values have none.
@@ -139,9 +179,6 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
     const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
-        if (selfClosing) {
-            return Fault{Level::warning, 0, "rahvaarvu märgend on tühi; " + reading()};
-        }
         return Fault{Level::error, 0, "rahvaarv puudub (väärtus on tühi); " + reading()};
     }
     if (x.end == x.digits) {
@@ -217,9 +254,16 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
         const std::size_t later = comma ? std::string_view::npos : v.find(',', rest);
         const std::string_view unread =
             v.substr(rest, later == std::string_view::npos ? later : later - rest);
-        return Fault{Level::warning, rest,
+        const bool unit = later == std::string_view::npos && isUnit(unread, true);
+        return Fault{unit ? Level::warning : Level::error, rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
-                         shown::quoted(unread)};
+                         shown::quoted(unread) + (unit ? "" : ", mis võib arvu tähendust muuta")};
+    }
+    if (read > worldPopulation) {
+        return Fault{Level::error, 0,
+                     shown() + ": " + reading() +
+                         ", rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on ilmselt "
+                         "kirjutatud muus ühikus kui miljonites"};
     }
     if (!comma) {
         return Fault{Level::warning, 0,
@@ -231,17 +275,21 @@ inline Found populationFault(std::string_view v, std::int64_t read, bool selfClo
 }
 
 // The area's value `v`, which the report reads as `read`.
-inline Found areaFault(std::string_view v, std::int32_t read, bool selfClosing = false) {
+inline Found areaFault(std::string_view v, std::int32_t read) {
     if (plainNumber(v, false)) {
+        if (read > earthLand) {
+            return Fault{Level::error, 0,
+                         "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
+                             std::to_string(read) +
+                             ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
+                             "kirjutatud muus ühikus kui tuhandetes km²"};
+        }
         return std::nullopt;
     }
     const auto reading = [read] { return "aruanne loeb väärtuseks " + std::to_string(read); };
     const auto shown = [v] { return "pindala " + shown::quoted(v); };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
-        if (selfClosing) {
-            return Fault{Level::warning, 0, "pindala märgend on tühi; " + reading()};
-        }
         return Fault{Level::error, 0, "pindala puudub (väärtus on tühi); " + reading()};
     }
     if (n.end == n.digits) {
@@ -258,15 +306,32 @@ inline Found areaFault(std::string_view v, std::int32_t read, bool selfClosing =
                          std::to_string((n.minus ? -1 : 1) * meant)};
     }
     if (n.end + 1 < v.size() && (v[n.end] == '.' || v[n.end] == ',') && isDigit(v[n.end + 1])) {
+        // 357,0 and 357.0 are whole: read as meant, if outside the layout.
+        std::size_t zeros = n.end + 1;
+        while (zeros < v.size() && v[zeros] == '0') {
+            ++zeros;
+        }
+        if (textAfter(v, zeros) == v.size() && !n.minus) {
+            return Fault{Level::warning, 0,
+                         shown() + " on kirjutatud komakohtadega, kuid on täisarv; " + reading()};
+        }
         return Fault{Level::error, 0, shown() + " pole täisarv; " + reading()};
     }
     if (n.minus && read != 0) {
         return Fault{Level::error, 0, shown() + " on negatiivne; " + reading()};
     }
     if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
-        return Fault{Level::warning, rest,
+        const bool unit = isUnit(v.substr(rest), false);
+        return Fault{unit ? Level::warning : Level::error, rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
-                         shown::quoted(v.substr(rest))};
+                         shown::quoted(v.substr(rest)) +
+                         (unit ? "" : ", mis võib arvu tähendust muuta")};
+    }
+    if (read > earthLand) {
+        return Fault{Level::error, 0,
+                     shown() + ": " + reading() +
+                         ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
+                         "kirjutatud muus ühikus kui tuhandetes km²"};
     }
     return std::nullopt;
 }
@@ -438,9 +503,11 @@ inline Found nameFault(std::string_view v) {
 // A value line `line` whose value the report reads as `value`, `what` naming
 // the line („nime real“): markup inside the value, which the report does not
 // read as XML does (a CDATA section, a comment, a processing instruction), an
-// attribute whose value holds '>', no tags at all, or no closing tag. `at`
-// counts from the line's start.
-inline Found valueLineFault(std::string_view line, std::string_view value, const char* what) {
+// attribute whose value holds '>', no tags at all, or no closing tag (an
+// error where the file ends on the line, `lastOfFile`). `at` counts from the
+// line's start.
+inline Found valueLineFault(std::string_view line, std::string_view value, const char* what,
+                            bool lastOfFile = false) {
     // The value begins after the line's first '>', or at its start where it has none.
     const bool tagged = value.data() > line.data();
     const std::size_t gt = tagged ? static_cast<std::size_t>(value.data() - line.data()) - 1 : 0;
@@ -512,6 +579,13 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         }
     }
     if (rest.empty() && !(tag.size() >= 1 && tag.back() == '/')) {
+        // Where the file ends on this line, the value may have been cut with it.
+        if (lastOfFile) {
+            return Fault{Level::error, line.size(),
+                         std::string(what) +
+                             " puudub lõpumärgend ja fail lõpeb siin; aruanne loeb väärtuse rea "
+                             "lõpuni, kuid see võib olla pooleli"};
+        }
         return Fault{Level::warning, line.size(),
                      std::string(what) + " puudub lõpumärgend; aruanne loeb väärtuse rea lõpuni"};
     }
