@@ -1,0 +1,787 @@
+// An XML reader of the check's own, for knowing what a data file means to
+// XML: what a conforming non-validating XML 1.0 processor reads of the
+// constructs it handles, and no guess at any other. It reads elements and
+// their attributes (either quote), namespace prefixes as part of a name, the
+// five predefined and the character references, general entities declared in
+// the internal subset with text for their value, CDATA sections, comments,
+// processing instructions, the XML declaration and the DOCTYPE, CR LF and a
+// lone CR as LF, UTF-8 with or without a byte-order mark. What it does not
+// read whole (a parameter entity, an external DTD or entity, an entity whose
+// value holds markup or another entity, another encoding) ends the reading as
+// unsupported: the check cannot know what that part means. What is not
+// well-formed ends it as an error, at its place.
+//
+// The document is read whole, from one buffer; the handler is told each
+// element's start (with its attributes), its text (a run at a time, the
+// references expanded) and its end.
+#ifndef TIHEDUS_XML_H
+#define TIHEDUS_XML_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace xml {
+
+enum class Outcome { read, notWellFormed, unsupported };
+
+// Where the reading ended, and why, for a message.
+struct Result {
+    Outcome outcome = Outcome::read;
+    std::size_t offset = 0;  // in bytes from the document's start
+    std::size_t line = 1;    // from 1
+    std::size_t column = 1;  // from 1, in bytes
+    std::string why;         // for notWellFormed and unsupported
+};
+
+struct Attribute {
+    std::string name;
+    std::string value;
+};
+
+// What a handler is told. Text may come in several runs for one stretch of
+// text (a reference, a CDATA section or a comment between them).
+class Handler {
+public:
+    virtual ~Handler() = default;
+    virtual void start(std::string_view name, const std::vector<Attribute>& attributes,
+                       std::size_t offset) = 0;
+    virtual void text(std::string_view text, std::size_t offset) = 0;
+    virtual void end(std::string_view name, std::size_t offset) = 0;
+};
+
+namespace detail {
+
+// XML 1.0 (fifth edition), production [2]: the characters a document may hold.
+constexpr bool isChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Productions [4] and [4a]: the characters that may begin a name, and the
+// ones that may go on with it.
+constexpr bool isNameStart(char32_t c) {
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+constexpr bool isNameChar(char32_t c) {
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace detail
+
+class Reader {
+public:
+    Reader(std::string_view document, Handler& handler) : doc_(document), handler_(handler) {}
+
+    Result read() {
+        if (!prolog() || !element() || !misc(false)) {
+            return result_;
+        }
+        if (at_ < doc_.size()) {
+            fail("text after the root element");
+        }
+        return result_;
+    }
+
+private:
+    // The document as UTF-8 with its line ends as LF: decoded a character at
+    // a time, CR LF and a lone CR read as one LF.
+    bool atEnd() const { return at_ >= doc_.size(); }
+    bool startsWith(std::string_view s) const { return doc_.substr(at_, s.size()) == s; }
+
+    // The character at `at_`, its length in bytes in `length`; 0 with the
+    // reading failed where the bytes there are no UTF-8 or no XML character.
+    char32_t peek(std::size_t& length) {
+        if (atEnd()) {
+            length = 0;
+            return 0;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + at_;
+        const auto* end = reinterpret_cast<const unsigned char*>(doc_.data()) + doc_.size();
+        const utf8::Sequence sequence = utf8::next(p, end);
+        if (!sequence.wellFormed) {
+            unsupported("bytes that are not UTF-8");
+            length = 0;
+            return 0;
+        }
+        length = sequence.length;
+        const char32_t c = utf8::codePoint(p, sequence.length);
+        if (!detail::isChar(c)) {
+            fail("a character XML does not allow");
+            length = 0;
+            return 0;
+        }
+        if (c == '\r') {
+            length = at_ + 1 < doc_.size() && doc_[at_ + 1] == '\n' ? 2 : 1;
+            return '\n';
+        }
+        return c;
+    }
+    // Takes the character at `at_`; false where there is none to take.
+    bool take(char32_t& c) {
+        std::size_t length;
+        c = peek(length);
+        if (length == 0) {
+            return false;
+        }
+        advance(length, c);
+        return true;
+    }
+    void advance(std::size_t length, char32_t c) {
+        at_ += length;
+        if (c == '\n') {
+            ++line_;
+            lineStart_ = at_;
+        }
+    }
+    void skipSpace() {
+        while (!atEnd() && detail::isSpace(doc_[at_])) {
+            std::size_t length;
+            const char32_t c = peek(length);
+            advance(length, c);
+        }
+    }
+    bool expect(std::string_view s, const char* what) {
+        if (!startsWith(s)) {
+            return fail(what);
+        }
+        for (const char c : s) {
+            advance(1, static_cast<char32_t>(c));
+        }
+        return true;
+    }
+
+    bool stop(Outcome outcome, std::string why) {
+        if (result_.outcome == Outcome::read) {
+            result_.outcome = outcome;
+            result_.offset = at_;
+            result_.line = line_;
+            result_.column = at_ - lineStart_ + 1;
+            result_.why = std::move(why);
+        }
+        return false;
+    }
+    bool fail(std::string why) { return stop(Outcome::notWellFormed, std::move(why)); }
+    bool unsupported(std::string why) { return stop(Outcome::unsupported, std::move(why)); }
+    bool stopped() const { return result_.outcome != Outcome::read; }
+
+    static void append(std::string& out, char32_t c) { utf8::append(out, c); }
+
+    // A name, production [5].
+    bool name(std::string& out) {
+        out.clear();
+        std::size_t length;
+        char32_t c = peek(length);
+        if (length == 0 || !detail::isNameStart(c)) {
+            return stopped() ? false : fail("a name was expected");
+        }
+        for (;;) {
+            advance(length, c);
+            append(out, c);
+            c = peek(length);
+            if (length == 0) {
+                return !stopped();
+            }
+            if (!detail::isNameChar(c)) {
+                return true;
+            }
+        }
+    }
+
+    // A reference after its '&', expanded into `out`: a character reference,
+    // one of the five predefined entities, or an entity the internal subset
+    // declared.
+    bool reference(std::string& out) {
+        if (startsWith("#")) {
+            advance(1, '#');
+            const bool hex = startsWith("x");
+            if (hex) {
+                advance(1, 'x');
+            }
+            std::uint32_t value = 0;
+            std::size_t digits = 0;
+            while (!atEnd() && doc_[at_] != ';') {
+                const char d = doc_[at_];
+                int v = d >= '0' && d <= '9'          ? d - '0'
+                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                      : -1;
+                if (v < 0) {
+                    return fail("a character reference with a character that is no digit");
+                }
+                value =
+                    value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<unsigned>(v);
+                ++digits;
+                advance(1, static_cast<char32_t>(d));
+            }
+            if (digits == 0 || !expect(";", "a character reference without its ';'")) {
+                return stopped() ? false : fail("a character reference without digits");
+            }
+            if (!detail::isChar(value)) {
+                return fail("a character reference to a character XML does not allow");
+            }
+            append(out, value);
+            return true;
+        }
+        std::string entity;
+        if (!name(entity) || !expect(";", "an entity reference without its ';'")) {
+            return false;
+        }
+        static const std::pair<const char*, const char*> predefined[] = {
+            {"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"apos", "'"}, {"quot", "\""}};
+        for (const auto& p : predefined) {
+            if (entity == p.first) {
+                out += p.second;
+                return true;
+            }
+        }
+        const auto found = entities_.find(entity);
+        if (found == entities_.end()) {
+            return fail("a reference to the entity \"" + entity + "\", which is not declared");
+        }
+        out += found->second;
+        return true;
+    }
+
+    // The prolog: a byte-order mark, the XML declaration, then comments,
+    // processing instructions, white space and at most one DOCTYPE.
+    bool prolog() {
+        if (startsWith("\xEF\xBB\xBF")) {
+            at_ += 3;
+            lineStart_ = at_;
+        } else if (doc_.size() >= 2 && ((doc_[0] == '\xFE' && doc_[1] == '\xFF') ||
+                                        (doc_[0] == '\xFF' && doc_[1] == '\xFE') ||
+                                        doc_[0] == '\0' || doc_[1] == '\0')) {
+            return unsupported("a file in UTF-16 or UTF-32");
+        }
+        if (startsWith("<?xml") && at_ + 5 < doc_.size() && detail::isSpace(doc_[at_ + 5])) {
+            if (!declaration()) {
+                return false;
+            }
+        }
+        return misc(true);
+    }
+
+    // The XML declaration: its version, encoding and standalone.
+    bool declaration() {
+        at_ += 5;
+        std::vector<Attribute> pseudo;
+        if (!attributes(pseudo, "?>")) {
+            return false;
+        }
+        if (!expect("?>", "an XML declaration without its \"?>\"")) {
+            return false;
+        }
+        if (pseudo.empty() || pseudo[0].name != "version") {
+            return fail("an XML declaration without its version");
+        }
+        if (pseudo[0].value != "1.0") {
+            return unsupported("XML " + pseudo[0].value);
+        }
+        // version, then encoding and standalone, each at most once, in order.
+        std::size_t i = 1;
+        if (i < pseudo.size() && pseudo[i].name == "encoding") {
+            std::string lower;
+            for (const char c : pseudo[i].value) {
+                lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            if (lower != "utf-8") {
+                return unsupported("a file in the encoding " + pseudo[i].value);
+            }
+            ++i;
+        }
+        if (i < pseudo.size() && pseudo[i].name == "standalone") {
+            if (pseudo[i].value != "yes" && pseudo[i].value != "no") {
+                return fail("an XML declaration whose standalone is neither yes nor no");
+            }
+            ++i;
+        }
+        if (i < pseudo.size()) {
+            return fail("an XML declaration with \"" + pseudo[i].name + "\" in it");
+        }
+        return true;
+    }
+
+    // Comments, processing instructions and white space: before the root
+    // (where a DOCTYPE may stand too) or after it.
+    bool misc(bool beforeRoot) {
+        for (;;) {
+            skipSpace();
+            if (atEnd()) {
+                return beforeRoot ? fail("no root element") : true;
+            }
+            if (startsWith("<!--")) {
+                if (!comment()) {
+                    return false;
+                }
+            } else if (startsWith("<?")) {
+                if (!instruction()) {
+                    return false;
+                }
+            } else if (beforeRoot && startsWith("<!DOCTYPE")) {
+                if (doctypeSeen_) {
+                    return fail("a second DOCTYPE");
+                }
+                doctypeSeen_ = true;
+                if (!doctype()) {
+                    return false;
+                }
+            } else if (beforeRoot && startsWith("<")) {
+                return true;
+            } else {
+                return fail(beforeRoot        ? "text before the root element"
+                            : startsWith("<") ? "a second root element"
+                                              : "text after the root element");
+            }
+        }
+    }
+
+    bool comment() {
+        at_ += 4;
+        for (;;) {
+            if (atEnd()) {
+                return fail("a comment that does not end");
+            }
+            if (startsWith("--")) {
+                if (startsWith("-->")) {
+                    at_ += 3;
+                    return true;
+                }
+                return fail("\"--\" inside a comment");
+            }
+            char32_t c;
+            if (!take(c)) {
+                return false;
+            }
+        }
+    }
+
+    bool instruction() {
+        at_ += 2;
+        std::string target;
+        if (!name(target)) {
+            return false;
+        }
+        std::string lower;
+        for (const char c : target) {
+            lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (lower == "xml") {
+            return fail("an XML declaration that is not at the start");
+        }
+        if (!startsWith("?>") && (atEnd() || !detail::isSpace(doc_[at_]))) {
+            return fail("a processing instruction's target without white space after it");
+        }
+        for (;;) {
+            if (atEnd()) {
+                return fail("a processing instruction that does not end");
+            }
+            if (startsWith("?>")) {
+                at_ += 2;
+                return true;
+            }
+            char32_t c;
+            if (!take(c)) {
+                return false;
+            }
+        }
+    }
+
+    // A quoted literal, returned as it is written (references unexpanded).
+    bool literal(std::string& out) {
+        if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
+            return fail("a quoted value was expected");
+        }
+        const char quote = doc_[at_];
+        advance(1, static_cast<char32_t>(quote));
+        out.clear();
+        for (;;) {
+            if (atEnd()) {
+                return fail("a quoted value that does not end");
+            }
+            if (doc_[at_] == quote) {
+                advance(1, static_cast<char32_t>(quote));
+                return true;
+            }
+            char32_t c;
+            if (!take(c)) {
+                return false;
+            }
+            append(out, c);
+        }
+    }
+
+    // The DOCTYPE: its name, no external identifier (an external DTD could
+    // declare anything), and its internal subset.
+    bool doctype() {
+        at_ += 9;
+        if (atEnd() || !detail::isSpace(doc_[at_])) {
+            return fail("a DOCTYPE without white space after it");
+        }
+        skipSpace();
+        std::string root;
+        if (!name(root)) {
+            return false;
+        }
+        skipSpace();
+        if (startsWith("SYSTEM") || startsWith("PUBLIC")) {
+            return unsupported("a DOCTYPE that names an external DTD");
+        }
+        if (startsWith("[")) {
+            ++at_;
+            if (!internalSubset()) {
+                return false;
+            }
+            skipSpace();
+        }
+        return expect(">", "a DOCTYPE without its '>'");
+    }
+
+    bool internalSubset() {
+        for (;;) {
+            skipSpace();
+            if (atEnd()) {
+                return fail("a DOCTYPE whose internal subset does not end");
+            }
+            if (startsWith("]")) {
+                ++at_;
+                return true;
+            }
+            if (startsWith("<!--")) {
+                if (!comment()) {
+                    return false;
+                }
+            } else if (startsWith("<?")) {
+                if (!instruction()) {
+                    return false;
+                }
+            } else if (startsWith("%")) {
+                return unsupported("a parameter entity reference");
+            } else if (startsWith("<!ENTITY")) {
+                if (!entityDeclaration()) {
+                    return false;
+                }
+            } else if (startsWith("<!ELEMENT") || startsWith("<!ATTLIST") ||
+                       startsWith("<!NOTATION")) {
+                // An attribute list gives attributes defaults, and every one
+                // of these has a grammar of its own that this reader does not
+                // hold a document to: not read, rather than let through.
+                return unsupported("an ELEMENT, ATTLIST or NOTATION declaration");
+            } else {
+                return fail("something in the DOCTYPE's internal subset that is no declaration");
+            }
+        }
+    }
+
+    // <!ENTITY name "value">: a general entity whose value is text. Its
+    // character references are expanded as it is declared; an entity
+    // reference, a parameter one or markup in it is not read.
+    bool entityDeclaration() {
+        at_ += 8;
+        if (atEnd() || !detail::isSpace(doc_[at_])) {
+            return fail("an ENTITY declaration without white space after it");
+        }
+        skipSpace();
+        if (startsWith("%")) {
+            return unsupported("a parameter entity");
+        }
+        std::string entity;
+        if (!name(entity)) {
+            return false;
+        }
+        if (atEnd() || !detail::isSpace(doc_[at_])) {
+            return fail("an entity's name without white space after it");
+        }
+        skipSpace();
+        if (startsWith("SYSTEM") || startsWith("PUBLIC")) {
+            return unsupported("an external entity");
+        }
+        const std::size_t valueAt = at_;
+        std::string raw;
+        if (!literal(raw)) {
+            return false;
+        }
+        std::string value;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '%') {
+                return unsupported("a parameter entity reference in an entity's value");
+            }
+            if (raw[i] == '<') {
+                return unsupported("an entity whose value holds markup");
+            }
+            if (raw[i] == '&') {
+                if (i + 1 < raw.size() && raw[i + 1] == '#') {
+                    // Expanded now, with a reader of its own over the reference.
+                    const std::size_t semicolon = raw.find(';', i);
+                    if (semicolon == std::string::npos) {
+                        at_ = valueAt;
+                        return fail("a character reference without its ';'");
+                    }
+                    Reader inner(std::string_view(raw).substr(i + 1, semicolon - i), nobody());
+                    std::string expanded;
+                    if (!inner.reference(expanded)) {
+                        at_ = valueAt;
+                        return fail("a character reference in an entity's value that is wrong");
+                    }
+                    if (expanded.find('<') != std::string::npos ||
+                        expanded.find('&') != std::string::npos) {
+                        return unsupported("an entity whose value holds markup");
+                    }
+                    value += expanded;
+                    i = semicolon;
+                    continue;
+                }
+                return unsupported("an entity whose value refers to another entity");
+            }
+            value += raw[i];
+        }
+        skipSpace();
+        if (startsWith("NDATA")) {
+            return unsupported("an unparsed entity");
+        }
+        if (!expect(">", "an ENTITY declaration without its '>'")) {
+            return false;
+        }
+        // The first declaration of a name binds it.
+        entities_.emplace(std::move(entity), std::move(value));
+        return true;
+    }
+
+    // Attributes up to `close` ('>', "/>" or "?>"), their values' references
+    // expanded and their white space normalised, as a non-validating reader
+    // does for an attribute of no declared type.
+    bool attributes(std::vector<Attribute>& out, std::string_view close) {
+        for (;;) {
+            const std::size_t before = at_;
+            skipSpace();
+            if (atEnd()) {
+                return fail("a tag that does not end");
+            }
+            if (startsWith(close) || (close == ">" && startsWith("/>"))) {
+                return true;
+            }
+            if (at_ == before) {
+                return fail("attributes without white space between them");
+            }
+            Attribute a;
+            if (!name(a.name)) {
+                return false;
+            }
+            skipSpace();
+            if (!expect("=", "an attribute without '='")) {
+                return false;
+            }
+            skipSpace();
+            if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
+                return fail("an attribute's value without quotes");
+            }
+            const char quote = doc_[at_];
+            ++at_;
+            for (;;) {
+                if (atEnd()) {
+                    return fail("an attribute's value that does not end");
+                }
+                const char c = doc_[at_];
+                if (c == quote) {
+                    ++at_;
+                    break;
+                }
+                if (c == '<') {
+                    return fail("'<' in an attribute's value");
+                }
+                if (c == '&') {
+                    ++at_;
+                    std::string expanded;
+                    if (!reference(expanded)) {
+                        return false;
+                    }
+                    // A declared entity's text holds no '<' (one that would is
+                    // not read), and a predefined one's is a character.
+                    a.value += expanded;
+                    continue;
+                }
+                char32_t ch;
+                if (!take(ch)) {
+                    return false;
+                }
+                append(a.value, ch == '\t' || ch == '\n' ? ' ' : ch);
+            }
+            for (const Attribute& other : out) {
+                if (other.name == a.name) {
+                    return fail("the attribute \"" + a.name + "\" twice in one tag");
+                }
+            }
+            out.push_back(std::move(a));
+        }
+    }
+
+    // An element and everything in it, from its '<'.
+    bool element() {
+        struct Open {
+            std::string name;
+        };
+        std::vector<Open> open;
+        for (;;) {
+            if (atEnd()) {
+                return open.empty() ? fail("no root element")
+                                    : fail("the element <" + open.back().name + "> does not end");
+            }
+            if (startsWith("</")) {
+                const std::size_t at = at_;
+                at_ += 2;
+                std::string closing;
+                if (!name(closing)) {
+                    return false;
+                }
+                skipSpace();
+                if (!expect(">", "an end tag without its '>'")) {
+                    return false;
+                }
+                if (open.empty() || closing != open.back().name) {
+                    at_ = at;
+                    return fail(open.empty() ? "an end tag with no element to end"
+                                             : "the end tag </" + closing + "> where </" +
+                                                   open.back().name + "> should be");
+                }
+                handler_.end(closing, at);
+                open.pop_back();
+                if (open.empty()) {
+                    return true;
+                }
+            } else if (startsWith("<!--")) {
+                if (open.empty()) {
+                    return fail("a comment where the root element should begin");
+                }
+                if (!comment()) {
+                    return false;
+                }
+            } else if (startsWith("<![CDATA[")) {
+                if (open.empty()) {
+                    return fail("a CDATA section outside the root element");
+                }
+                const std::size_t at = at_;
+                at_ += 9;
+                std::string text;
+                for (;;) {
+                    if (atEnd()) {
+                        return fail("a CDATA section that does not end");
+                    }
+                    if (startsWith("]]>")) {
+                        at_ += 3;
+                        break;
+                    }
+                    char32_t c;
+                    if (!take(c)) {
+                        return false;
+                    }
+                    append(text, c);
+                }
+                handler_.text(text, at);
+            } else if (startsWith("<?")) {
+                if (!instruction()) {
+                    return false;
+                }
+            } else if (startsWith("<!")) {
+                return fail("markup that is no element, comment or CDATA section");
+            } else if (startsWith("<")) {
+                const std::size_t at = at_;
+                ++at_;
+                Open element;
+                if (!name(element.name)) {
+                    return false;
+                }
+                std::vector<Attribute> attrs;
+                if (!attributes(attrs, ">")) {
+                    return false;
+                }
+                handler_.start(element.name, attrs, at);
+                if (startsWith("/>")) {
+                    at_ += 2;
+                    handler_.end(element.name, at);
+                    if (open.empty()) {
+                        return true;
+                    }
+                } else {
+                    ++at_;
+                    open.push_back(std::move(element));
+                }
+            } else {
+                if (open.empty()) {
+                    return fail("text where the root element should begin");
+                }
+                if (!text()) {
+                    return false;
+                }
+            }
+        }
+    }
+
+    // Character data up to the next '<', its references expanded.
+    bool text() {
+        const std::size_t at = at_;
+        std::string out;
+        while (!atEnd() && doc_[at_] != '<') {
+            if (doc_[at_] == '&') {
+                ++at_;
+                if (!reference(out)) {
+                    return false;
+                }
+                continue;
+            }
+            if (startsWith("]]>")) {
+                return fail("\"]]>\" in text");
+            }
+            char32_t c;
+            if (!take(c)) {
+                return false;
+            }
+            append(out, c);
+        }
+        handler_.text(out, at);
+        return true;
+    }
+
+    // A handler for a reader that only expands a reference.
+    static Handler& nobody() {
+        struct Nobody : Handler {
+            void start(std::string_view, const std::vector<Attribute>&, std::size_t) override {}
+            void text(std::string_view, std::size_t) override {}
+            void end(std::string_view, std::size_t) override {}
+        };
+        static Nobody none;
+        return none;
+    }
+
+    std::string_view doc_;
+    Handler& handler_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    std::size_t lineStart_ = 0;
+    bool doctypeSeen_ = false;
+    std::map<std::string, std::string> entities_;
+    Result result_;
+};
+
+// Reads `document` to its end, telling `handler` what it holds, and says how
+// the reading ended.
+inline Result read(std::string_view document, Handler& handler) {
+    return Reader(document, handler).read();
+}
+
+}  // namespace xml
+
+#endif

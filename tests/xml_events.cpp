@@ -1,0 +1,78 @@
+// The check's XML reader on one file, its events written one a line so that
+// tests/xml_reader.py can hold them against Python's expat: "S name" for a
+// start, "A name value" for each of its attributes in name order, "T text"
+// for a stretch of text (its runs joined), "E name" for an end, then "OK",
+// "ERROR" or "UNSUPPORTED". Names, values and texts are written in hex, so
+// that any byte survives the trip.
+//
+//   xml_events FILE
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "check/xml.h"
+
+namespace {
+
+std::string hex(std::string_view s) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : s) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+class Events : public xml::Handler {
+public:
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
+               std::size_t) override {
+        flush();
+        out += "S " + hex(name) + "\n";
+        std::vector<xml::Attribute> sorted = attributes;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const xml::Attribute& a, const xml::Attribute& b) { return a.name < b.name; });
+        for (const xml::Attribute& a : sorted) {
+            out += "A " + hex(a.name) + " " + hex(a.value) + "\n";
+        }
+    }
+    void text(std::string_view text, std::size_t) override { pending += text; }
+    void end(std::string_view name, std::size_t) override {
+        flush();
+        out += "E " + hex(name) + "\n";
+    }
+    void flush() {
+        if (!pending.empty()) {
+            out += "T " + hex(pending) + "\n";
+            pending.clear();
+        }
+    }
+    std::string out;
+    std::string pending;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: xml_events FILE\n");
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    Events events;
+    const xml::Result result = xml::read(document, events);
+    events.flush();
+    const char* outcome = result.outcome == xml::Outcome::read            ? "OK"
+                          : result.outcome == xml::Outcome::notWellFormed ? "ERROR"
+                                                                          : "UNSUPPORTED";
+    std::fputs(events.out.c_str(), stdout);
+    std::printf("%s %zu:%zu %s\n", outcome, result.line, result.column, result.why.c_str());
+    return 0;
+}

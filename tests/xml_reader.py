@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The check's XML reader held against a real XML parser, as fuzzers compare two
+implementations: a seeded generator writes documents with the constructs the
+reader handles (the declaration, a byte-order mark, a DOCTYPE with entities,
+comments, processing instructions, CDATA, references of every kind,
+attributes in either quote, CR LF and lone CR line ends, letters beyond
+ASCII), and slips in some (a character deleted or put in, the end cut off).
+For each, the reader's verdict and events are compared with Python's expat:
+
+  - the reader reads it: expat reads it too, to the same elements,
+    attributes and text;
+  - the reader says it is not well-formed: expat refuses it too;
+  - the reader says it cannot know what a part means (unsupported): no
+    claim, but the generator makes few such documents, and their count is
+    checked to stay small.
+
+  xml_reader.py --reader PATH [--emulator CMD] [--count N] [--seed N]
+
+Exits 0 when every document agrees, 1 with the disagreements."""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import xml.parsers.expat
+
+NAMES = ["riigid", "riik", "nimi", "rahvaarv", "pindala", "r:riik", "a", "b_1", "x.y", "Õun", "ä-ö"]
+TEXTS = ["Eesti", "Saksamaa", "84,7", "45", " ", "Põhja-Makedoonia", "Bosnia ja Hertsegoviina", "a > b",
+         "\t", "Küpros", "1 412,0", "'", '"']
+REFERENCES = ["&amp;", "&lt;", "&gt;", "&apos;", "&quot;", "&#252;", "&#xFC;", "&#x1F1EA;", "&#10;",
+              "&#13;", "&#9;", "&e1;", "&e2;"]
+ENTITIES = {"e1": "Bosnia ja Hertsegoviina", "e2": "T&#252;rgi"}
+
+
+def text_piece(rng):
+    choice = rng.random()
+    if choice < 0.55:
+        return rng.choice(TEXTS)
+    if choice < 0.8:
+        return rng.choice(REFERENCES)
+    if choice < 0.9:
+        return "<![CDATA[%s]]>" % rng.choice(TEXTS + ["<b>", "&amp;", "]]"])
+    if choice < 0.95:
+        return "<!--%s-->" % rng.choice(TEXTS)
+    return "<?pi %s?>" % rng.choice(["x", "a b", ""])
+
+
+def attribute(rng, name):
+    quote = rng.choice(['"', "'"])
+    value = "".join(rng.choice(TEXTS + REFERENCES[:7] + ["\n", "\r\n", ">"]) for _ in range(rng.randrange(3)))
+    value = value.replace(quote, "&quot;" if quote == '"' else "&apos;")
+    return ' %s=%s%s%s' % (name, quote, value, quote)
+
+
+def element(rng, depth):
+    name = rng.choice(NAMES)
+    attrs = "".join(attribute(rng, n) for n in rng.sample(["en", "kood", "x:y", "id"], rng.randrange(3)))
+    if depth > 3 or rng.random() < 0.15:
+        return "<%s%s/>" % (name, attrs)
+    inner = []
+    for _ in range(rng.randrange(4)):
+        inner.append(element(rng, depth + 1) if rng.random() < 0.4 else text_piece(rng))
+    return "<%s%s>%s</%s >" % (name, attrs, "".join(inner), name) if rng.random() < 0.1 else \
+        "<%s%s>%s</%s>" % (name, attrs, "".join(inner), name)
+
+
+def document(rng):
+    parts = []
+    if rng.random() < 0.1:
+        parts.append("\ufeff")
+    if rng.random() < 0.5:
+        parts.append('<?xml version="1.0"%s?>\n' % rng.choice(["", ' encoding="UTF-8"', " encoding='utf-8'",
+                                                                 ' encoding="UTF-8" standalone="yes"']))
+    if rng.random() < 0.6:
+        declared = "".join('<!ENTITY %s "%s">' % (k, v) for k, v in ENTITIES.items() if rng.random() < 0.8)
+        extra = rng.choice(["", "", "", "", "<!-- kommentaar -->", "<?pi in the subset?>", '<!ELEMENT riigid ANY>'])
+        parts.append("<!DOCTYPE riigid [%s%s]>\n" % (declared, extra))
+    if rng.random() < 0.2:
+        parts.append("<!-- algus -->\n")
+    parts.append(element(rng, 0))
+    if rng.random() < 0.2:
+        parts.append("\n<?lõpp?>")
+    text = "".join(parts)
+    ends = rng.random()
+    if ends < 0.15:
+        text = text.replace("\n", "\r\n")
+    elif ends < 0.2:
+        text = text.replace("\n", "\r")
+    return text.encode("utf-8")
+
+
+def slip(rng, data):
+    """One slip a writer or a tool makes: a byte deleted, one put in, or the
+    end cut off."""
+    kind = rng.random()
+    if kind < 0.4 and data:
+        at = rng.randrange(len(data))
+        return data[:at] + data[at + 1:]
+    if kind < 0.8:
+        at = rng.randrange(len(data) + 1)
+        return data[:at] + rng.choice([b"<", b"&", b">", b"]]>", b"--", b"&x;", b"'", b'"', b"\x01", b"\xff"]) + data[at:]
+    return data[:rng.randrange(len(data) + 1)]
+
+
+def expat_events(data):
+    """What expat reads: the same lines as the reader's, or None where it
+    refuses the document."""
+    lines, text = [], []
+
+    def flush():
+        if text:
+            lines.append("T " + ("".join(text).encode("utf-8").hex() or "-"))
+            text.clear()
+
+    def start(name, attrs):
+        flush()
+        lines.append("S " + name.encode("utf-8").hex())
+        for key in sorted(attrs, key=lambda k: k.encode("utf-8")):
+            lines.append("A %s %s" % (key.encode("utf-8").hex(), attrs[key].encode("utf-8").hex() or "-"))
+
+    def end(name):
+        flush()
+        lines.append("E " + name.encode("utf-8").hex())
+
+    parser = xml.parsers.expat.ParserCreate()
+    parser.StartElementHandler = start
+    parser.EndElementHandler = end
+    parser.CharacterDataHandler = text.append
+    try:
+        parser.Parse(data, True)
+    except (xml.parsers.expat.ExpatError, LookupError):  # LookupError: an encoding it does not know
+        return None
+    flush()
+    return lines
+
+
+# Documents the check meets, with the verdict each must get: the forms the
+# generator makes seldom or never, the issue's own among them.
+FIXED = [
+    (b"<riigid><riik><nimi>K&uuml;pros</nimi></riik></riigid>", "ERROR"),  # an HTML entity: undeclared
+    (b'<!DOCTYPE riigid [<!ENTITY bh "Bosnia ja Hertsegoviina">]><riigid><nimi>&bh;</nimi></riigid>', "OK"),
+    (b"<riigid></riigid>\n<riik><nimi>Eesti</nimi></riik>", "ERROR"),  # a second root
+    (b"<riigid><nimi>Ees\rti</nimi></riigid>", "OK"),  # a lone CR, read as LF
+    ("<riigid/>".encode("utf-16"), "UNSUPPORTED"),
+    ("<riigid/>".encode("utf-32"), "UNSUPPORTED"),
+    (b'<!DOCTYPE riigid [<!ENTITY % p "x"> %p;]><riigid/>', "UNSUPPORTED"),
+    (b'<!DOCTYPE riigid SYSTEM "riigid.dtd"><riigid>&x;</riigid>', "UNSUPPORTED"),
+    (b'<!DOCTYPE riigid [<!ENTITY m "<b>x</b>">]><riigid>&m;</riigid>', "UNSUPPORTED"),
+    (b'<?xml version="1.0" encoding="ISO-8859-1"?><riigid>K\xfcpros</riigid>', "UNSUPPORTED"),
+    (b"<riigid><nimi>K\xfcpros</nimi></riigid>", "UNSUPPORTED"),  # no encoding said, and not UTF-8
+    (b"<riigid><nimi>Eesti</nimi>", "ERROR"),  # cut off
+    (b'<riigid><nimi en="Cote d\'Ivoire">x</nimi></riigid>', "OK"),
+    (b"<r:riigid><r:riik/></r:riigid>", "OK"),
+    (b"<riigid><nimi>A<!-- x -->B<![CDATA[<C>]]>&#x44;</nimi></riigid>", "OK"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--reader", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--count", type=int, default=600)
+    parser.add_argument("--seed", type=int, default=34)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    problems, unsupported, refused, read = [], 0, 0, 0
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "d.xml")
+        for i in range(args.count):
+            data = document(rng)
+            if i % 2:
+                data = slip(rng, data)
+            with open(path, "wb") as f:
+                f.write(data)
+            got = subprocess.run(args.emulator.split() + [args.reader, path], stdout=subprocess.PIPE,
+                                 timeout=60).stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").split("\n")[:-1]
+            verdict = got[-1].split(" ")[0]
+            theirs = expat_events(data)
+            if verdict == "UNSUPPORTED":
+                unsupported += 1
+            elif verdict == "ERROR":
+                refused += 1
+                if theirs is not None:
+                    problems.append("document %d: the reader refuses it (%s), expat reads it:\n%r" % (
+                        i, got[-1], data[:300]))
+            elif verdict == "OK":
+                read += 1
+                if theirs != got[:-1]:
+                    problems.append("document %d: the reader reads %s, expat %s:\n%r" % (
+                        i, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
+            else:
+                problems.append("document %d: the reader said %r" % (i, got[-1:]))
+        for i, (data, verdict) in enumerate(FIXED):
+            with open(path, "wb") as f:
+                f.write(data)
+            got = subprocess.run(args.emulator.split() + [args.reader, path], stdout=subprocess.PIPE,
+                                 timeout=60).stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+            lines = got.split("\n")[:-1]
+            theirs = expat_events(data)
+            if lines[-1].split(" ")[0] != verdict or (verdict == "OK" and theirs != lines[:-1]) or \
+                    (verdict == "ERROR" and theirs is not None):
+                problems.append("fixed document %d: %r, expected %s (expat: %r)\n%r" % (
+                    i, lines[-1:], verdict, theirs, data))
+    print("%d documents: %d read alike, %d refused by both, %d the reader cannot know (unsupported)"
+          % (args.count, read, refused, unsupported))
+    if unsupported > args.count // 5:
+        problems.append("%d of %d documents unsupported: the generator tries too little" % (unsupported, args.count))
+    if problems:
+        print("\n".join(problems[:20]))
+        print("%d disagreements" % len(problems))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
