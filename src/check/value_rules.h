@@ -163,16 +163,33 @@ inline bool isUnit(std::string_view text, bool population) {
 constexpr std::int64_t worldPopulation = 8300000;
 constexpr std::int64_t earthLand = 148940;
 
+// A population the report reads as `read` that is past the world's.
+inline Found pastTheWorld(std::string_view v, std::int64_t read) {
+    if (read <= worldPopulation) {
+        return std::nullopt;
+    }
+    return Fault{Level::error, 0,
+                 "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
+                     std::to_string(read) +
+                     " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
+                     "ilmselt kirjutatud muus ühikus kui miljonites"};
+}
+
+// An area the report reads as `read` that is past the Earth's land.
+inline Found pastTheLand(std::string_view v, std::int64_t read) {
+    if (read <= earthLand) {
+        return std::nullopt;
+    }
+    return Fault{Level::error, 0,
+                 "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
+                     std::to_string(read) +
+                     ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt kirjutatud "
+                     "muus ühikus kui tuhandetes km²"};
+}
+
 inline Found populationFault(std::string_view v, std::int64_t read) {
     if (plainNumber(v, true)) {
-        if (read > worldPopulation) {
-            return Fault{Level::error, 0,
-                         "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
-                             std::to_string(read) +
-                             " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); "
-                             "rahvaarv on ilmselt kirjutatud muus ühikus kui miljonites"};
-        }
-        return std::nullopt;
+        return pastTheWorld(v, read);
     }
     // The message's parts, made only for a fault: most values have none.
     const auto reading = [read] { return "aruanne loeb väärtuseks " + thousands(read); };
@@ -259,11 +276,8 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
                          shown::quoted(unread) + (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
-    if (read > worldPopulation) {
-        return Fault{Level::error, 0,
-                     shown() + ": " + reading() +
-                         ", rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on ilmselt "
-                         "kirjutatud muus ühikus kui miljonites"};
+    if (const Found past = pastTheWorld(v, read)) {
+        return past;
     }
     if (!comma) {
         return Fault{Level::warning, 0,
@@ -277,14 +291,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
 // The area's value `v`, which the report reads as `read`.
 inline Found areaFault(std::string_view v, std::int32_t read) {
     if (plainNumber(v, false)) {
-        if (read > earthLand) {
-            return Fault{Level::error, 0,
-                         "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
-                             std::to_string(read) +
-                             ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
-                             "kirjutatud muus ühikus kui tuhandetes km²"};
-        }
-        return std::nullopt;
+        return pastTheLand(v, read);
     }
     const auto reading = [read] { return "aruanne loeb väärtuseks " + std::to_string(read); };
     const auto shown = [v] { return "pindala " + shown::quoted(v); };
@@ -327,13 +334,7 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
                          shown::quoted(v.substr(rest)) +
                          (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
-    if (read > earthLand) {
-        return Fault{Level::error, 0,
-                     shown() + ": " + reading() +
-                         ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
-                         "kirjutatud muus ühikus kui tuhandetes km²"};
-    }
-    return std::nullopt;
+    return pastTheLand(v, read);
 }
 
 // An area of 0 that is written so, whose density the report divides by 0:

@@ -324,15 +324,14 @@ private:
             if (atEnd()) {
                 return beforeRoot ? fail("no root element") : true;
             }
-            if (startsWith("<!--")) {
-                if (!comment()) {
-                    return false;
-                }
-            } else if (startsWith("<?")) {
-                if (!instruction()) {
-                    return false;
-                }
-            } else if (beforeRoot && startsWith("<!DOCTYPE")) {
+            bool found;
+            if (!commentOrInstruction(found)) {
+                return false;
+            }
+            if (found) {
+                continue;
+            }
+            if (beforeRoot && startsWith("<!DOCTYPE")) {
                 if (doctypeSeen_) {
                     return fail("a second DOCTYPE");
                 }
@@ -348,6 +347,13 @@ private:
                                               : "text after the root element");
             }
         }
+    }
+
+    // A comment or a processing instruction at `at_`, read past; `found`
+    // says whether one was there.
+    bool commentOrInstruction(bool& found) {
+        found = startsWith("<!--") || startsWith("<?");
+        return !found || (startsWith("<!--") ? comment() : instruction());
     }
 
     bool comment() {
@@ -461,15 +467,14 @@ private:
                 ++at_;
                 return true;
             }
-            if (startsWith("<!--")) {
-                if (!comment()) {
-                    return false;
-                }
-            } else if (startsWith("<?")) {
-                if (!instruction()) {
-                    return false;
-                }
-            } else if (startsWith("%")) {
+            bool found;
+            if (!commentOrInstruction(found)) {
+                return false;
+            }
+            if (found) {
+                continue;
+            }
+            if (startsWith("%")) {
                 return unsupported("a parameter entity reference");
             } else if (startsWith("<!ENTITY")) {
                 if (!entityDeclaration()) {
