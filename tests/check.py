@@ -151,7 +151,11 @@ SLIPS = {
     "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
                       (POPULATION, 5, "viga", "rida on ilmselt üleliigne")),
     "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tühi rida on ilmselt üleliigne")),
-    "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "viimased read on ilmselt puudu")),
+    "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "riigi „Iirimaa“ lõpumärgendi rida on ilmselt "
+                                                                    "puudu: siin algab juba uus riik <riik>")),
+    "a country's last two lines deleted": (lambda lines: lines.__delitem__(slice(AREA - 1, AREA + 1)),
+                                           (AREA, 3, "viga", "riigi „Iirimaa“ viimased read on ilmselt puudu: siin "
+                                            "peaks olema pindala rida <pindala>, aga algab uus riik <riik>")),
     "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
     "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandatud")),
     "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu lõpurida puudub")),

@@ -31,7 +31,8 @@ FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida"
            "ilma lõpunullide", "ega eksitada ega", "84 700 tuhandeks", "kui seda eraldi öelda",
            "nii et PowerShellist salvesta", "prindib hästi", "kui talle seda öelda", "kõik teated näitab",
            "ega loe XML-i", "ei loe seda riiki", "täisarvuks miljonites", "nagu Clangi võti",
-           "märgendi atribuudis on märk", "loetelu ilma lõpureata", "nagu ilmselt mõeldud"]
+           "märgendi atribuudis on märk", "loetelu ilma lõpureata", "nagu ilmselt mõeldud",
+           "selle riigi viimased read"]
 
 
 # The calque "aruanne loeb N" of the second review, where a number follows

@@ -565,8 +565,16 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     if (isBlank(line)) {
         message = "tühi rida on ilmselt üleliigne: " + want;
     } else if (opens) {
-        message = "selle riigi viimased read on ilmselt puudu: " + want + ", aga algab uus riik " +
-                  shownTag(tag);
+        // The country named by its name where it has been read, never as
+        // "this country": the message stands alone on its line.
+        const std::string country = expected == Place::name
+                                        ? "real " + std::to_string(countryStart_) + " alanud riigi"
+                                        : "riigi " + shown::quoted(name_);
+        message = expected == Place::closing
+                      ? country + " lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik " +
+                            shownTag(tag)
+                      : country + " viimased read on ilmselt puudu: " + want +
+                            ", aga algab uus riik " + shownTag(tag);
     } else if (!tag.empty() && ((layout_.is(next, tag)) ||
                                 (expected == Place::opening && placeNamedBy(tag) == next))) {
         message = std::string(placeName(expected)) + " on ilmselt puudu: " +
