@@ -1,4 +1,4 @@
-// tihedus --format=csv|json|html: the report's values in the forms other
+// tihedus --format=csv|json|jsonl|html: the report's values in the forms other
 // programs and people read. The file is read as the report reads it, through
 // the same reading of each country's lines and the same arithmetic, and every
 // country is kept until the end, since a reader of a document must get all of

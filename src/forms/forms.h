@@ -1,6 +1,6 @@
 // The report in the forms other programs and people read: CSV (RFC 4180),
-// JSON (RFC 8259) and an HTML page with a chart, made of the values the report
-// computes. Each is written only once the whole file has been read, so that a
+// JSON (RFC 8259), JSON Lines and an HTML page with a chart, made of the
+// values the report computes. Each is written only once the whole file has been read, so that a
 // reader gets the whole document or nothing.
 #ifndef TIHEDUS_FORMS_H
 #define TIHEDUS_FORMS_H
