@@ -87,6 +87,10 @@ def run(host: Host, data, setup="file", env=None, timeout=120, args=()):
 
 
 WINE_START_FAILED = b"err:virtual:virtual_alloc_first_teb"
+# And, as seldom, the Linux loader of Wine's own process trips on an assertion
+# as that process exits (seen once in some 2 000 runs under CI's load): the
+# host's fault, not the program's, and its run is made again too.
+WINE_HOST_FAILED = b"Inconsistency detected by ld.so:"
 
 
 @contextlib.contextmanager
@@ -130,10 +134,13 @@ def run_there(host: Host, workdir, environment, args=(), stdin_path=None, feed=N
     output goes to the descriptor `stdout` or is taken whole, as its error
     stream is. Now and then (one start in a thousand or two, here) Wine cannot
     lay out its first thread's memory and gives up with status 1 before the
-    program has run at all: that start is made again; anything else stands."""
+    program has run at all, or Wine's own process fails in the host's loader
+    as it exits: that run is made again; anything else stands."""
     for _ in range(4):
         result = run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout)
-        if not (host.emulator and result.status == 1 and WINE_START_FAILED in result.stderr):
+        wine_failed = (result.status == 1 and WINE_START_FAILED in result.stderr) or \
+            result.stderr.startswith(WINE_HOST_FAILED)
+        if not (host.emulator and wine_failed):
             break
     return result
 
