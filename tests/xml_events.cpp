@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "xml_events: cannot open %s\n", argv[1]);
+        return 2;
+    }
     const std::string document((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
     Events events;
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
                           : result.outcome == xml::Outcome::notWellFormed ? "ERROR"
                                                                           : "UNSUPPORTED";
     std::fputs(events.out.c_str(), stdout);
-    std::printf("%s %zu:%zu %s\n", outcome, result.line, result.column, result.why.c_str());
+    std::printf("%s %lu:%lu %s\n", outcome, static_cast<unsigned long>(result.line),
+                static_cast<unsigned long>(result.column), result.why.c_str());
     return 0;
 }

@@ -157,6 +157,21 @@ FIXED = [
 ]
 
 
+def reader_events(args, folder):
+    """The reader's lines for the file d.xml in `folder`, run there with the
+    file's relative name, which Wine opens as it stands (an absolute POSIX
+    path it looks for on a drive of its own). A run that prints nothing at
+    all under an emulator (a start the emulator could not make) is made
+    again."""
+    for _ in range(3):
+        run = subprocess.run(args.emulator.split() + [os.path.abspath(args.reader), "d.xml"], cwd=folder,
+                             stdout=subprocess.PIPE, timeout=60)
+        lines = run.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").split("\n")[:-1]
+        if lines or not args.emulator:
+            break
+    return lines or ["NOTHING (status %d)" % run.returncode]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--reader", required=True)
@@ -174,8 +189,7 @@ def main():
                 data = slip(rng, data)
             with open(path, "wb") as f:
                 f.write(data)
-            got = subprocess.run(args.emulator.split() + [args.reader, path], stdout=subprocess.PIPE,
-                                 timeout=60).stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").split("\n")[:-1]
+            got = reader_events(args, scratch)
             verdict = got[-1].split(" ")[0]
             theirs = expat_events(data)
             if verdict == "UNSUPPORTED":
@@ -195,9 +209,7 @@ def main():
         for i, (data, verdict) in enumerate(FIXED):
             with open(path, "wb") as f:
                 f.write(data)
-            got = subprocess.run(args.emulator.split() + [args.reader, path], stdout=subprocess.PIPE,
-                                 timeout=60).stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
-            lines = got.split("\n")[:-1]
+            lines = reader_events(args, scratch)
             theirs = expat_events(data)
             if lines[-1].split(" ")[0] != verdict or (verdict == "OK" and theirs != lines[:-1]) or \
                     (verdict == "ERROR" and theirs is not None):
