@@ -3,7 +3,9 @@
 // start, "A name value" for each of its attributes in name order, "T text"
 // for a stretch of text (its runs joined), "E name" for an end, then "OK",
 // "ERROR" or "UNSUPPORTED". Names, values and texts are written in hex, so
-// that any byte survives the trip.
+// that any byte survives the trip. The file is read whole, then fed a byte at
+// a time and in pieces of seven: where a reading in pieces tells other events
+// or ends otherwise, the last line is "PIECES n" instead.
 //
 //   xml_events FILE
 
@@ -70,9 +72,27 @@ int main(int argc, char** argv) {
     }
     const std::string document((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
+    const auto readIn = [&document](std::size_t piece, Events& events) {
+        xml::Reader reader(events);
+        for (std::size_t at = 0; at < document.size(); at += piece) {
+            reader.feed(std::string_view(document).substr(at, piece));
+        }
+        const xml::Result result = reader.finish();
+        events.flush();
+        return result;
+    };
     Events events;
-    const xml::Result result = xml::read(document, events);
-    events.flush();
+    const xml::Result result = readIn(document.size() + 1, events);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
+        Events again;
+        const xml::Result other = readIn(piece, again);
+        if (again.out != events.out || other.outcome != result.outcome ||
+            other.line != result.line || other.column != result.column || other.why != result.why) {
+            std::fputs(events.out.c_str(), stdout);
+            std::printf("PIECES %lu\n", static_cast<unsigned long>(piece));
+            return 0;
+        }
+    }
     const char* outcome = result.outcome == xml::Outcome::read            ? "OK"
                           : result.outcome == xml::Outcome::notWellFormed ? "ERROR"
                                                                           : "UNSUPPORTED";

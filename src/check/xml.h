@@ -11,9 +11,13 @@
 // unsupported: the check cannot know what that part means. What is not
 // well-formed ends it as an error, at its place.
 //
-// The document is read whole, from one buffer; the handler is told each
-// element's start (with its attributes), its text (a run at a time, the
-// references expanded) and its end.
+// The document is fed to the reader in pieces as they come, and each is read
+// as far as it goes: a construct that a piece's end cuts short is read again,
+// whole, once more has come. So the reader holds the construct it reads, not
+// the file, and a check of a file of any size stays in little memory. The
+// handler is told each element's start (with its attributes), its text (a
+// run at a time, the references expanded) and its end, each with the line
+// where it begins, and never of a construct before it is read whole.
 #ifndef TIHEDUS_XML_H
 #define TIHEDUS_XML_H
 
@@ -51,9 +55,9 @@ class Handler {
 public:
     virtual ~Handler() = default;
     virtual void start(std::string_view name, const std::vector<Attribute>& attributes,
-                       std::size_t offset) = 0;
-    virtual void text(std::string_view text, std::size_t offset) = 0;
-    virtual void end(std::string_view name, std::size_t offset) = 0;
+                       std::size_t line) = 0;
+    virtual void text(std::string_view text, std::size_t line) = 0;
+    virtual void end(std::string_view name, std::size_t line) = 0;
 };
 
 namespace detail {
@@ -85,23 +89,104 @@ constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 
 class Reader {
 public:
-    Reader(std::string_view document, Handler& handler) : doc_(document), handler_(handler) {}
+    explicit Reader(Handler& handler) : handler_(handler) {}
 
-    Result read() {
-        if (!prolog() || !element() || !misc(false)) {
-            return result_;
-        }
-        if (at_ < doc_.size()) {
-            fail("text after the root element");
-        }
+    // More of the document, read as far as it goes.
+    void feed(std::string_view bytes) {
+        buf_.append(bytes.data(), bytes.size());
+        doc_ = buf_;
+        pump();
+    }
+    // The document's end: what is left is read, and how the reading ended said.
+    Result finish() {
+        final_ = true;
+        pump();
         return result_;
     }
+    // Whether the reading has ended, read whole or stopped at a fault.
+    bool done() const { return phase_ == Phase::done; }
 
 private:
+    // A reader over a text given whole, for a reference in an entity's value.
+    Reader(std::string_view text, Handler& handler) : handler_(handler), final_(true) {
+        buf_ = std::string(text);
+        doc_ = buf_;
+    }
+
+    // Where the reading stands: before the root element, inside it, after it.
+    enum class Phase { prolog, content, epilog, done };
+    struct Saved {
+        std::size_t at, line, lineStart;
+        Result result;
+    };
+
+    // Reads one construct at a time. One that met the end of what has come
+    // (touched_) is undone, to be read again with more; none of those has
+    // told the handler anything yet, since each tells it only once it is read.
+    void pump() {
+        while (phase_ != Phase::done) {
+            const Saved saved{at_, line_, lineStart_, result_};
+            touched_ = false;
+            bool ok = false;
+            switch (phase_) {
+                case Phase::prolog:
+                    doctypeSeen_ = false;
+                    entities_.clear();
+                    ok = prolog();
+                    break;
+                case Phase::content:
+                    ok = step();
+                    break;
+                case Phase::epilog:
+                    ok = misc(false);
+                    break;
+                case Phase::done:
+                    break;
+            }
+            if (cut()) {
+                at_ = saved.at;
+                line_ = saved.line;
+                lineStart_ = saved.lineStart;
+                result_ = saved.result;
+                break;
+            }
+            if (!ok || phase_ == Phase::epilog) {
+                phase_ = Phase::done;
+            } else if (phase_ == Phase::prolog) {
+                phase_ = Phase::content;
+            } else if (open_.empty()) {
+                phase_ = Phase::epilog;
+            }
+        }
+        // What has been read is let go, a block at a time.
+        if (at_ >= compactAt) {
+            buf_.erase(0, at_);
+            consumed_ += at_;
+            at_ = 0;
+            doc_ = buf_;
+        }
+    }
+    static constexpr std::size_t compactAt = 1 << 16;
+
     // The document as UTF-8 with its line ends as LF: decoded a character at
-    // a time, CR LF and a lone CR read as one LF.
-    bool atEnd() const { return at_ >= doc_.size(); }
-    bool startsWith(std::string_view s) const { return doc_.substr(at_, s.size()) == s; }
+    // a time, CR LF and a lone CR read as one LF. Every look at the end of
+    // what has come marks the construct being read as cut short.
+    bool atEnd() {
+        if (at_ < doc_.size()) {
+            return false;
+        }
+        touched_ = true;
+        return true;
+    }
+    // Whether the construct being read met the end of what has come, while
+    // more may: nothing of it may be told then.
+    bool cut() const { return touched_ && !final_; }
+    bool startsWith(std::string_view s) {
+        if (at_ + s.size() > doc_.size()) {
+            touched_ = true;
+        }
+        return doc_.substr(at_, s.size()) == s;
+    }
 
     // The character at `at_`, its length in bytes in `length`; 0 with the
     // reading failed where the bytes there are no UTF-8 or no XML character.
@@ -113,6 +198,9 @@ private:
         const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + at_;
         const auto* end = reinterpret_cast<const unsigned char*>(doc_.data()) + doc_.size();
         const utf8::Sequence sequence = utf8::next(p, end);
+        if (!sequence.wellFormed && at_ + 4 > doc_.size()) {
+            touched_ = true;  // the rest of the sequence may yet come
+        }
         if (!sequence.wellFormed) {
             unsupported("bytes that are not UTF-8");
             length = 0;
@@ -126,6 +214,7 @@ private:
             return 0;
         }
         if (c == '\r') {
+            touched_ = touched_ || at_ + 1 == doc_.size();
             length = at_ + 1 < doc_.size() && doc_[at_ + 1] == '\n' ? 2 : 1;
             return '\n';
         }
@@ -145,7 +234,7 @@ private:
         at_ += length;
         if (c == '\n') {
             ++line_;
-            lineStart_ = at_;
+            lineStart_ = consumed_ + at_;
         }
     }
     void skipSpace() {
@@ -168,9 +257,9 @@ private:
     bool stop(Outcome outcome, std::string why) {
         if (result_.outcome == Outcome::read) {
             result_.outcome = outcome;
-            result_.offset = at_;
+            result_.offset = consumed_ + at_;
             result_.line = line_;
-            result_.column = at_ - lineStart_ + 1;
+            result_.column = consumed_ + at_ - lineStart_ + 1;
             result_.why = std::move(why);
         }
         return false;
@@ -260,9 +349,12 @@ private:
     // The prolog: a byte-order mark, the XML declaration, then comments,
     // processing instructions, white space and at most one DOCTYPE.
     bool prolog() {
+        if (!final_ && doc_.size() < 8) {
+            touched_ = true;  // too little yet to tell the encoding or the declaration
+        }
         if (startsWith("\xEF\xBB\xBF")) {
             at_ += 3;
-            lineStart_ = at_;
+            lineStart_ = consumed_ + at_;
         } else if (doc_.size() >= 2 && ((doc_[0] == '\xFE' && doc_[1] == '\xFF') ||
                                         (doc_[0] == '\xFF' && doc_[1] == '\xFE') ||
                                         doc_[0] == '\0' || doc_[1] == '\0')) {
@@ -634,110 +726,107 @@ private:
         }
     }
 
-    // An element and everything in it, from its '<'.
-    bool element() {
-        struct Open {
-            std::string name;
-        };
-        std::vector<Open> open;
-        for (;;) {
-            if (atEnd()) {
-                return open.empty() ? fail("no root element")
-                                    : fail("the element <" + open.back().name + "> does not end");
-            }
-            if (startsWith("</")) {
-                const std::size_t at = at_;
-                at_ += 2;
-                std::string closing;
-                if (!name(closing)) {
-                    return false;
-                }
-                skipSpace();
-                if (!expect(">", "an end tag without its '>'")) {
-                    return false;
-                }
-                if (open.empty() || closing != open.back().name) {
-                    at_ = at;
-                    return fail(open.empty() ? "an end tag with no element to end"
-                                             : "the end tag </" + closing + "> where </" +
-                                                   open.back().name + "> should be");
-                }
-                handler_.end(closing, at);
-                open.pop_back();
-                if (open.empty()) {
-                    return true;
-                }
-            } else if (startsWith("<!--")) {
-                if (open.empty()) {
-                    return fail("a comment where the root element should begin");
-                }
-                if (!comment()) {
-                    return false;
-                }
-            } else if (startsWith("<![CDATA[")) {
-                if (open.empty()) {
-                    return fail("a CDATA section outside the root element");
-                }
-                const std::size_t at = at_;
-                at_ += 9;
-                std::string text;
-                for (;;) {
-                    if (atEnd()) {
-                        return fail("a CDATA section that does not end");
-                    }
-                    if (startsWith("]]>")) {
-                        at_ += 3;
-                        break;
-                    }
-                    char32_t c;
-                    if (!take(c)) {
-                        return false;
-                    }
-                    append(text, c);
-                }
-                handler_.text(text, at);
-            } else if (startsWith("<?")) {
-                if (!instruction()) {
-                    return false;
-                }
-            } else if (startsWith("<!")) {
-                return fail("markup that is no element, comment or CDATA section");
-            } else if (startsWith("<")) {
-                const std::size_t at = at_;
-                ++at_;
-                Open element;
-                if (!name(element.name)) {
-                    return false;
-                }
-                std::vector<Attribute> attrs;
-                if (!attributes(attrs, ">")) {
-                    return false;
-                }
-                handler_.start(element.name, attrs, at);
-                if (startsWith("/>")) {
-                    at_ += 2;
-                    handler_.end(element.name, at);
-                    if (open.empty()) {
-                        return true;
-                    }
-                } else {
-                    ++at_;
-                    open.push_back(std::move(element));
-                }
-            } else {
-                if (open.empty()) {
-                    return fail("text where the root element should begin");
-                }
-                if (!text()) {
-                    return false;
-                }
-            }
+    // One construct of the root element, from the root's own start tag to its
+    // end tag: a tag, a comment, a CDATA section, an instruction or a run of
+    // text. The elements open are in open_.
+    bool step() {
+        if (atEnd()) {
+            return open_.empty() ? fail("no root element")
+                                 : fail("the element <" + open_.back() + "> does not end");
         }
+        const std::size_t line = line_;
+        if (startsWith("</")) {
+            const std::size_t at = at_;
+            at_ += 2;
+            std::string closing;
+            if (!name(closing)) {
+                return false;
+            }
+            skipSpace();
+            if (!expect(">", "an end tag without its '>'")) {
+                return false;
+            }
+            if (open_.empty() || closing != open_.back()) {
+                at_ = at;
+                return fail(open_.empty() ? "an end tag with no element to end"
+                                          : "the end tag </" + closing + "> where </" +
+                                                open_.back() + "> should be");
+            }
+            if (cut()) {
+                return true;  // read again, whole, once more has come
+            }
+            handler_.end(closing, line);
+            open_.pop_back();
+            return true;
+        }
+        if (startsWith("<!--")) {
+            return open_.empty() ? fail("a comment where the root element should begin")
+                                 : comment();
+        }
+        if (startsWith("<![CDATA[")) {
+            if (open_.empty()) {
+                return fail("a CDATA section outside the root element");
+            }
+            at_ += 9;
+            std::string text;
+            for (;;) {
+                if (atEnd()) {
+                    return fail("a CDATA section that does not end");
+                }
+                if (startsWith("]]>")) {
+                    at_ += 3;
+                    break;
+                }
+                char32_t c;
+                if (!take(c)) {
+                    return false;
+                }
+                append(text, c);
+            }
+            if (cut()) {
+                return true;  // read again, whole, once more has come
+            }
+            handler_.text(text, line);
+            return true;
+        }
+        if (startsWith("<?")) {
+            return instruction();
+        }
+        if (startsWith("<!")) {
+            return fail("markup that is no element, comment or CDATA section");
+        }
+        if (startsWith("<")) {
+            ++at_;
+            std::string element;
+            if (!name(element)) {
+                return false;
+            }
+            std::vector<Attribute> attrs;
+            if (!attributes(attrs, ">")) {
+                return false;
+            }
+            const bool empty = startsWith("/>");
+            at_ += empty ? 2 : 1;
+            if (cut()) {
+                return true;  // read again, whole, once more has come
+            }
+            handler_.start(element, attrs, line);
+            if (empty) {
+                handler_.end(element, line);
+            } else {
+                open_.push_back(std::move(element));
+            }
+            return true;
+        }
+        if (open_.empty()) {
+            return fail("text where the root element should begin");
+        }
+        return text();
     }
 
     // Character data up to the next '<', its references expanded.
     bool text() {
-        const std::size_t at = at_;
+        const std::size_t line = line_;
         std::string out;
         while (!atEnd() && doc_[at_] != '<') {
             if (doc_[at_] == '&') {
@@ -756,7 +845,10 @@ private:
             }
             append(out, c);
         }
-        handler_.text(out, at);
+        if (cut()) {
+            return true;  // read again, whole, once more has come
+        }
+        handler_.text(out, line);
         return true;
     }
 
@@ -771,11 +863,17 @@ private:
         return none;
     }
 
-    std::string_view doc_;
     Handler& handler_;
+    std::string buf_;           // what has come and is not yet let go
+    std::string_view doc_;      // buf_, as the reading looks at it
+    std::size_t consumed_ = 0;  // the bytes let go before buf_
+    bool final_ = false;        // nothing more will come
+    bool touched_ = false;      // the construct being read met the end of what has come
+    Phase phase_ = Phase::prolog;
+    std::vector<std::string> open_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
-    std::size_t lineStart_ = 0;
+    std::size_t lineStart_ = 0;  // from the document's start
     bool doctypeSeen_ = false;
     std::map<std::string, std::string> entities_;
     Result result_;
@@ -784,7 +882,9 @@ private:
 // Reads `document` to its end, telling `handler` what it holds, and says how
 // the reading ended.
 inline Result read(std::string_view document, Handler& handler) {
-    return Reader(document, handler).read();
+    Reader reader(handler);
+    reader.feed(document);
+    return reader.finish();
 }
 
 }  // namespace xml
