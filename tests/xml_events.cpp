@@ -33,7 +33,7 @@ std::string hex(std::string_view s) {
 class Events : public xml::Handler {
 public:
     void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
-               std::size_t) override {
+               xml::Position) override {
         flush();
         out += "S " + hex(name) + "\n";
         std::vector<xml::Attribute> sorted = attributes;
@@ -43,8 +43,8 @@ public:
             out += "A " + hex(a.name) + " " + hex(a.value) + "\n";
         }
     }
-    void text(std::string_view text, std::size_t) override { pending += text; }
-    void end(std::string_view name, std::size_t) override {
+    void text(std::string_view text, xml::Position) override { pending += text; }
+    void end(std::string_view name, xml::Position) override {
         flush();
         out += "E " + hex(name) + "\n";
     }

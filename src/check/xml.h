@@ -42,6 +42,14 @@ struct Result {
     std::size_t line = 1;    // from 1
     std::size_t column = 1;  // from 1, in bytes
     std::string why;         // for notWellFormed and unsupported
+    std::string entity;      // the undeclared entity a reference names, where that ended it
+    std::size_t opened = 0;  // the line of the element that does not end, where that ended it
+};
+
+// Where a construct begins: its line and column, from 1, the column in bytes.
+struct Position {
+    std::size_t line;
+    std::size_t column;
 };
 
 struct Attribute {
@@ -55,9 +63,9 @@ class Handler {
 public:
     virtual ~Handler() = default;
     virtual void start(std::string_view name, const std::vector<Attribute>& attributes,
-                       std::size_t line) = 0;
-    virtual void text(std::string_view text, std::size_t line) = 0;
-    virtual void end(std::string_view name, std::size_t line) = 0;
+                       Position at) = 0;
+    virtual void text(std::string_view text, Position at) = 0;
+    virtual void end(std::string_view name, Position at) = 0;
 };
 
 namespace detail {
@@ -91,12 +99,17 @@ class Reader {
 public:
     explicit Reader(Handler& handler) : handler_(handler) {}
 
-    // More of the document, read as far as it goes.
-    void feed(std::string_view bytes) {
+    // More of the document, read as far as it goes: `bytes`, then `more`.
+    void feed(std::string_view bytes, std::string_view more = {}) {
         buf_.append(bytes.data(), bytes.size());
+        buf_.append(more.data(), more.size());
         doc_ = buf_;
         pump();
     }
+    // How the reading ended, once done().
+    const Result& result() const { return result_; }
+    // The bytes fed so far.
+    std::size_t fed() const { return consumed_ + buf_.size(); }
     // The document's end: what is left is read, and how the reading ended said.
     Result finish() {
         final_ = true;
@@ -105,6 +118,13 @@ public:
     }
     // Whether the reading has ended, read whole or stopped at a fault.
     bool done() const { return phase_ == Phase::done; }
+    // The line the reading has come to: every construct before it is read.
+    std::size_t line() const { return line_; }
+    // Bytes that are not UTF-8 in character data read as U+FFFD each, as the
+    // forms write them, rather than end the reading; illFormed() says whether
+    // there were any.
+    void replaceIllFormed() { replacing_ = true; }
+    bool illFormed() const { return illFormed_; }
 
 private:
     // A reader over a text given whole, for a reference in an entity's value.
@@ -178,6 +198,8 @@ private:
         touched_ = true;
         return true;
     }
+    Position here() const { return {line_, consumed_ + at_ - lineStart_ + 1}; }
+
     // Whether the construct being read met the end of what has come, while
     // more may: nothing of it may be told then.
     bool cut() const { return touched_ && !final_; }
@@ -201,15 +223,20 @@ private:
         if (!sequence.wellFormed && at_ + 4 > doc_.size()) {
             touched_ = true;  // the rest of the sequence may yet come
         }
+        if (!sequence.wellFormed && replacing_ && inText_ && !cut()) {
+            length = sequence.length;
+            illFormed_ = true;
+            return 0xFFFD;
+        }
         if (!sequence.wellFormed) {
-            unsupported("bytes that are not UTF-8");
+            unsupported("baidid, mis pole UTF-8");
             length = 0;
             return 0;
         }
         length = sequence.length;
         const char32_t c = utf8::codePoint(p, sequence.length);
         if (!detail::isChar(c)) {
-            fail("a character XML does not allow");
+            fail("märk, mida XML ei luba");
             length = 0;
             return 0;
         }
@@ -265,6 +292,16 @@ private:
         return false;
     }
     bool fail(std::string why) { return stop(Outcome::notWellFormed, std::move(why)); }
+    // The innermost element open, that does not end where it should: said
+    // with the line where it began, after which the fault lies.
+    bool unclosed(const std::string& what) {
+        if (result_.outcome == Outcome::read) {
+            fail("element <" + open_.back().name + "> (real " + std::to_string(open_.back().line) +
+                 ") ei lõpe: </" + open_.back().name + what);
+            result_.opened = open_.back().line;
+        }
+        return false;
+    }
     bool unsupported(std::string why) { return stop(Outcome::unsupported, std::move(why)); }
     bool stopped() const { return result_.outcome != Outcome::read; }
 
@@ -276,7 +313,7 @@ private:
         std::size_t length;
         char32_t c = peek(length);
         if (length == 0 || !detail::isNameStart(c)) {
-            return stopped() ? false : fail("a name was expected");
+            return stopped() ? false : fail("siin peaks olema nimi");
         }
         for (;;) {
             advance(length, c);
@@ -310,24 +347,29 @@ private:
                         : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                       : -1;
                 if (v < 0) {
-                    return fail("a character reference with a character that is no digit");
+                    return fail("märgiviide, milles on muu märk kui number");
                 }
                 value =
                     value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<unsigned>(v);
                 ++digits;
                 advance(1, static_cast<char32_t>(d));
             }
-            if (digits == 0 || !expect(";", "a character reference without its ';'")) {
-                return stopped() ? false : fail("a character reference without digits");
+            if (digits == 0 || !expect(";", "märgiviide ilma semikoolonita")) {
+                return stopped() ? false : fail("märgiviide ilma numbriteta");
             }
             if (!detail::isChar(value)) {
-                return fail("a character reference to a character XML does not allow");
+                return fail("märgiviide märgile, mida XML ei luba");
             }
             append(out, value);
             return true;
         }
         std::string entity;
-        if (!name(entity) || !expect(";", "an entity reference without its ';'")) {
+        std::size_t length;
+        const char32_t first = peek(length);
+        if (length != 0 && !detail::isNameStart(first)) {
+            return fail("märk &, millega ei alga viide (XML-is kirjutatakse see &amp;)");
+        }
+        if (!name(entity) || !expect(";", "olemiviide ilma semikoolonita")) {
             return false;
         }
         static const std::pair<const char*, const char*> predefined[] = {
@@ -340,7 +382,9 @@ private:
         }
         const auto found = entities_.find(entity);
         if (found == entities_.end()) {
-            return fail("a reference to the entity \"" + entity + "\", which is not declared");
+            const bool failed = fail("viide olemile „" + entity + "“, mida pole kirjeldatud");
+            result_.entity = entity;
+            return failed;
         }
         out += found->second;
         return true;
@@ -358,7 +402,7 @@ private:
         } else if (doc_.size() >= 2 && ((doc_[0] == '\xFE' && doc_[1] == '\xFF') ||
                                         (doc_[0] == '\xFF' && doc_[1] == '\xFE') ||
                                         doc_[0] == '\0' || doc_[1] == '\0')) {
-            return unsupported("a file in UTF-16 or UTF-32");
+            return unsupported("UTF-16 või UTF-32 kodeeringus fail");
         }
         if (startsWith("<?xml") && at_ + 5 < doc_.size() && detail::isSpace(doc_[at_ + 5])) {
             if (!declaration()) {
@@ -379,10 +423,10 @@ private:
             return false;
         }
         if (pseudo.empty() || pseudo[0].name != "version") {
-            return fail("an XML declaration without its version");
+            return fail("XML-deklaratsioon ilma versioonita");
         }
         if (pseudo[0].value != "1.0") {
-            return unsupported("XML " + pseudo[0].value);
+            return unsupported("XML-i versioon " + pseudo[0].value);
         }
         // version, then encoding and standalone, each at most once, in order.
         std::size_t i = 1;
@@ -392,18 +436,18 @@ private:
                 lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             }
             if (lower != "utf-8") {
-                return unsupported("a file in the encoding " + pseudo[i].value);
+                return unsupported("fail kodeeringus " + pseudo[i].value);
             }
             ++i;
         }
         if (i < pseudo.size() && pseudo[i].name == "standalone") {
             if (pseudo[i].value != "yes" && pseudo[i].value != "no") {
-                return fail("an XML declaration whose standalone is neither yes nor no");
+                return fail("XML-deklaratsioon, mille standalone pole yes ega no");
             }
             ++i;
         }
         if (i < pseudo.size()) {
-            return fail("an XML declaration with \"" + pseudo[i].name + "\" in it");
+            return fail("XML-deklaratsioon, milles on „" + pseudo[i].name + "“");
         }
         return true;
     }
@@ -414,7 +458,7 @@ private:
         for (;;) {
             skipSpace();
             if (atEnd()) {
-                return beforeRoot ? fail("no root element") : true;
+                return beforeRoot ? fail("juurelement puudub") : true;
             }
             bool found;
             if (!commentOrInstruction(found)) {
@@ -425,7 +469,7 @@ private:
             }
             if (beforeRoot && startsWith("<!DOCTYPE")) {
                 if (doctypeSeen_) {
-                    return fail("a second DOCTYPE");
+                    return fail("teine DOCTYPE");
                 }
                 doctypeSeen_ = true;
                 if (!doctype()) {
@@ -434,9 +478,9 @@ private:
             } else if (beforeRoot && startsWith("<")) {
                 return true;
             } else {
-                return fail(beforeRoot        ? "text before the root element"
-                            : startsWith("<") ? "a second root element"
-                                              : "text after the root element");
+                return fail(beforeRoot        ? "tekst enne juurelementi"
+                            : startsWith("<") ? "teine juurelement"
+                                              : "tekst pärast juurelementi");
             }
         }
     }
@@ -452,7 +496,7 @@ private:
         at_ += 4;
         for (;;) {
             if (atEnd()) {
-                return fail("a comment that does not end");
+                return fail("kommentaar, mis ei lõpe");
             }
             if (startsWith("--")) {
                 if (startsWith("-->")) {
@@ -479,14 +523,14 @@ private:
             lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         }
         if (lower == "xml") {
-            return fail("an XML declaration that is not at the start");
+            return fail("XML-deklaratsioon, mis pole faili alguses");
         }
         if (!startsWith("?>") && (atEnd() || !detail::isSpace(doc_[at_]))) {
-            return fail("a processing instruction's target without white space after it");
+            return fail("töötlemiskorralduse nimi ilma tühikuta selle järel");
         }
         for (;;) {
             if (atEnd()) {
-                return fail("a processing instruction that does not end");
+                return fail("töötlemiskorraldus, mis ei lõpe");
             }
             if (startsWith("?>")) {
                 at_ += 2;
@@ -502,14 +546,14 @@ private:
     // A quoted literal, returned as it is written (references unexpanded).
     bool literal(std::string& out) {
         if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
-            return fail("a quoted value was expected");
+            return fail("siin peaks olema jutumärkides väärtus");
         }
         const char quote = doc_[at_];
         advance(1, static_cast<char32_t>(quote));
         out.clear();
         for (;;) {
             if (atEnd()) {
-                return fail("a quoted value that does not end");
+                return fail("jutumärkides väärtus, mis ei lõpe");
             }
             if (doc_[at_] == quote) {
                 advance(1, static_cast<char32_t>(quote));
@@ -528,7 +572,7 @@ private:
     bool doctype() {
         at_ += 9;
         if (atEnd() || !detail::isSpace(doc_[at_])) {
-            return fail("a DOCTYPE without white space after it");
+            return fail("DOCTYPE ilma tühikuta selle järel");
         }
         skipSpace();
         std::string root;
@@ -537,7 +581,7 @@ private:
         }
         skipSpace();
         if (startsWith("SYSTEM") || startsWith("PUBLIC")) {
-            return unsupported("a DOCTYPE that names an external DTD");
+            return unsupported("DOCTYPE, mis viitab välisele DTD-le");
         }
         if (startsWith("[")) {
             ++at_;
@@ -546,14 +590,14 @@ private:
             }
             skipSpace();
         }
-        return expect(">", "a DOCTYPE without its '>'");
+        return expect(">", "DOCTYPE ilma lõpetava märgita >");
     }
 
     bool internalSubset() {
         for (;;) {
             skipSpace();
             if (atEnd()) {
-                return fail("a DOCTYPE whose internal subset does not end");
+                return fail("DOCTYPE, mille sisemine osa ei lõpe");
             }
             if (startsWith("]")) {
                 ++at_;
@@ -567,7 +611,7 @@ private:
                 continue;
             }
             if (startsWith("%")) {
-                return unsupported("a parameter entity reference");
+                return unsupported("parameetriolemi viide");
             } else if (startsWith("<!ENTITY")) {
                 if (!entityDeclaration()) {
                     return false;
@@ -577,9 +621,9 @@ private:
                 // An attribute list gives attributes defaults, and every one
                 // of these has a grammar of its own that this reader does not
                 // hold a document to: not read, rather than let through.
-                return unsupported("an ELEMENT, ATTLIST or NOTATION declaration");
+                return unsupported("ELEMENT-, ATTLIST- või NOTATION-kirjeldus");
             } else {
-                return fail("something in the DOCTYPE's internal subset that is no declaration");
+                return fail("DOCTYPE'i sisemises osas on midagi, mis pole kirjeldus");
             }
         }
     }
@@ -590,22 +634,22 @@ private:
     bool entityDeclaration() {
         at_ += 8;
         if (atEnd() || !detail::isSpace(doc_[at_])) {
-            return fail("an ENTITY declaration without white space after it");
+            return fail("ENTITY-kirjeldus ilma tühikuta selle järel");
         }
         skipSpace();
         if (startsWith("%")) {
-            return unsupported("a parameter entity");
+            return unsupported("parameetriolem");
         }
         std::string entity;
         if (!name(entity)) {
             return false;
         }
         if (atEnd() || !detail::isSpace(doc_[at_])) {
-            return fail("an entity's name without white space after it");
+            return fail("olemi nimi ilma tühikuta selle järel");
         }
         skipSpace();
         if (startsWith("SYSTEM") || startsWith("PUBLIC")) {
-            return unsupported("an external entity");
+            return unsupported("välisolem");
         }
         const std::size_t valueAt = at_;
         std::string raw;
@@ -615,10 +659,10 @@ private:
         std::string value;
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '%') {
-                return unsupported("a parameter entity reference in an entity's value");
+                return unsupported("parameetriolemi viide olemi väärtuses");
             }
             if (raw[i] == '<') {
-                return unsupported("an entity whose value holds markup");
+                return unsupported("olem, mille väärtuses on märgistus");
             }
             if (raw[i] == '&') {
                 if (i + 1 < raw.size() && raw[i + 1] == '#') {
@@ -626,31 +670,31 @@ private:
                     const std::size_t semicolon = raw.find(';', i);
                     if (semicolon == std::string::npos) {
                         at_ = valueAt;
-                        return fail("a character reference without its ';'");
+                        return fail("märgiviide ilma semikoolonita");
                     }
                     Reader inner(std::string_view(raw).substr(i + 1, semicolon - i), nobody());
                     std::string expanded;
                     if (!inner.reference(expanded)) {
                         at_ = valueAt;
-                        return fail("a character reference in an entity's value that is wrong");
+                        return fail("vigane märgiviide olemi väärtuses");
                     }
                     if (expanded.find('<') != std::string::npos ||
                         expanded.find('&') != std::string::npos) {
-                        return unsupported("an entity whose value holds markup");
+                        return unsupported("olem, mille väärtuses on märgistus");
                     }
                     value += expanded;
                     i = semicolon;
                     continue;
                 }
-                return unsupported("an entity whose value refers to another entity");
+                return unsupported("olem, mille väärtus viitab teisele olemile");
             }
             value += raw[i];
         }
         skipSpace();
         if (startsWith("NDATA")) {
-            return unsupported("an unparsed entity");
+            return unsupported("parsimata olem");
         }
-        if (!expect(">", "an ENTITY declaration without its '>'")) {
+        if (!expect(">", "ENTITY-kirjeldus ilma lõpetava märgita >")) {
             return false;
         }
         // The first declaration of a name binds it.
@@ -666,31 +710,31 @@ private:
             const std::size_t before = at_;
             skipSpace();
             if (atEnd()) {
-                return fail("a tag that does not end");
+                return fail("märgend, mis ei lõpe");
             }
             if (startsWith(close) || (close == ">" && startsWith("/>"))) {
                 return true;
             }
             if (at_ == before) {
-                return fail("attributes without white space between them");
+                return fail("atribuudid ilma tühikuta nende vahel");
             }
             Attribute a;
             if (!name(a.name)) {
                 return false;
             }
             skipSpace();
-            if (!expect("=", "an attribute without '='")) {
+            if (!expect("=", "atribuut ilma võrdusmärgita")) {
                 return false;
             }
             skipSpace();
             if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
-                return fail("an attribute's value without quotes");
+                return fail("atribuudi väärtus ilma jutumärkideta");
             }
             const char quote = doc_[at_];
             ++at_;
             for (;;) {
                 if (atEnd()) {
-                    return fail("an attribute's value that does not end");
+                    return fail("atribuudi väärtus, mis ei lõpe");
                 }
                 const char c = doc_[at_];
                 if (c == quote) {
@@ -698,7 +742,7 @@ private:
                     break;
                 }
                 if (c == '<') {
-                    return fail("'<' in an attribute's value");
+                    return fail("märk < atribuudi väärtuses");
                 }
                 if (c == '&') {
                     ++at_;
@@ -719,7 +763,7 @@ private:
             }
             for (const Attribute& other : out) {
                 if (other.name == a.name) {
-                    return fail("the attribute \"" + a.name + "\" twice in one tag");
+                    return fail("atribuut „" + a.name + "“ kaks korda ühes märgendis");
                 }
             }
             out.push_back(std::move(a));
@@ -731,10 +775,9 @@ private:
     // text. The elements open are in open_.
     bool step() {
         if (atEnd()) {
-            return open_.empty() ? fail("no root element")
-                                 : fail("the element <" + open_.back() + "> does not end");
+            return open_.empty() ? fail("juurelement puudub") : unclosed("> puudub");
         }
-        const std::size_t line = line_;
+        const Position line = here();
         if (startsWith("</")) {
             const std::size_t at = at_;
             at_ += 2;
@@ -743,14 +786,16 @@ private:
                 return false;
             }
             skipSpace();
-            if (!expect(">", "an end tag without its '>'")) {
+            if (!expect(">", "lõpumärgend ilma lõpetava märgita >")) {
                 return false;
             }
-            if (open_.empty() || closing != open_.back()) {
+            if (open_.empty()) {
                 at_ = at;
-                return fail(open_.empty() ? "an end tag with no element to end"
-                                          : "the end tag </" + closing + "> where </" +
-                                                open_.back() + "> should be");
+                return fail("lõpumärgend, millel pole lõpetatavat elementi");
+            }
+            if (closing != open_.back().name) {
+                at_ = at;
+                return unclosed("> lõpumärgendi asemel on </" + closing + ">");
             }
             if (cut()) {
                 return true;  // read again, whole, once more has come
@@ -760,18 +805,18 @@ private:
             return true;
         }
         if (startsWith("<!--")) {
-            return open_.empty() ? fail("a comment where the root element should begin")
+            return open_.empty() ? fail("kommentaar seal, kus peaks algama juurelement")
                                  : comment();
         }
         if (startsWith("<![CDATA[")) {
             if (open_.empty()) {
-                return fail("a CDATA section outside the root element");
+                return fail("CDATA-lõik juurelemendist väljas");
             }
             at_ += 9;
             std::string text;
             for (;;) {
                 if (atEnd()) {
-                    return fail("a CDATA section that does not end");
+                    return fail("CDATA-lõik, mis ei lõpe");
                 }
                 if (startsWith("]]>")) {
                     at_ += 3;
@@ -793,7 +838,7 @@ private:
             return instruction();
         }
         if (startsWith("<!")) {
-            return fail("markup that is no element, comment or CDATA section");
+            return fail("märgistus, mis pole element, kommentaar ega CDATA-lõik");
         }
         if (startsWith("<")) {
             ++at_;
@@ -814,19 +859,19 @@ private:
             if (empty) {
                 handler_.end(element, line);
             } else {
-                open_.push_back(std::move(element));
+                open_.push_back(Open{std::move(element), line.line});
             }
             return true;
         }
         if (open_.empty()) {
-            return fail("text where the root element should begin");
+            return fail("tekst seal, kus peaks algama juurelement");
         }
         return text();
     }
 
     // Character data up to the next '<', its references expanded.
     bool text() {
-        const std::size_t line = line_;
+        const Position line = here();
         std::string out;
         while (!atEnd() && doc_[at_] != '<') {
             if (doc_[at_] == '&') {
@@ -837,10 +882,13 @@ private:
                 continue;
             }
             if (startsWith("]]>")) {
-                return fail("\"]]>\" in text");
+                return fail("„]]>“ tekstis");
             }
             char32_t c;
-            if (!take(c)) {
+            inText_ = true;
+            const bool taken = take(c);
+            inText_ = false;
+            if (!taken) {
                 return false;
             }
             append(out, c);
@@ -855,9 +903,9 @@ private:
     // A handler for a reader that only expands a reference.
     static Handler& nobody() {
         struct Nobody : Handler {
-            void start(std::string_view, const std::vector<Attribute>&, std::size_t) override {}
-            void text(std::string_view, std::size_t) override {}
-            void end(std::string_view, std::size_t) override {}
+            void start(std::string_view, const std::vector<Attribute>&, Position) override {}
+            void text(std::string_view, Position) override {}
+            void end(std::string_view, Position) override {}
         };
         static Nobody none;
         return none;
@@ -868,9 +916,16 @@ private:
     std::string_view doc_;      // buf_, as the reading looks at it
     std::size_t consumed_ = 0;  // the bytes let go before buf_
     bool final_ = false;        // nothing more will come
-    bool touched_ = false;      // the construct being read met the end of what has come
+    bool replacing_ = false;
+    bool inText_ = false;  // reading character data, where replacing_ holds
+    bool illFormed_ = false;
+    bool touched_ = false;  // the construct being read met the end of what has come
     Phase phase_ = Phase::prolog;
-    std::vector<std::string> open_;
+    struct Open {
+        std::string name;
+        std::size_t line;  // where its start tag is
+    };
+    std::vector<Open> open_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;  // from the document's start
