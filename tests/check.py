@@ -13,7 +13,7 @@ from blackbox import SKIPPED, case, record, sample, usage_error
 
 
 FIXED = "../../EuroopaRiigid.xml"
-DIAGNOSTIC = re.compile(r"^(.*?):(\d+):(\d+): (viga|hoiatus|märkus): (.*)$")
+DIAGNOSTIC = re.compile(r"^(.*?):(\d+):(\d+): (viga|hoiatus|märkus): (.*) \[([^] ]+)\]$")
 
 
 def run_check(host, data, args=("--check",), **run):
@@ -29,12 +29,12 @@ def run_check(host, data, args=("--check",), **run):
 
 
 def diagnostics(lines):
-    """(line, column, level, message) of each diagnostic line."""
+    """(line, column, level, message, code) of each diagnostic line."""
     found = []
     for line in lines:
         m = DIAGNOSTIC.match(line)
         if m:
-            found.append((int(m.group(2)), int(m.group(3)), m.group(4), m.group(5)))
+            found.append((int(m.group(2)), int(m.group(3)), m.group(4), m.group(5), m.group(6)))
     return found
 
 
@@ -88,129 +88,115 @@ def deleting(index):
 
 
 # The slips a user makes, one at a time, and where the check's first fault
-# that is no note must stand: (line, column, level, words its message must
-# hold). The population is x,y read as 1000x + 100y, with x and y atoi's
+# that is no note must stand: (line, column, level, the code of its kind). The population is x,y read as 1000x + 100y, with x and y atoi's
 # readings; a number past 32 bits stops at the limit.
 SLIPS = {
-    "population line deleted": (deleting(POPULATION - 1), (POPULATION, 5, "viga", "rahvaarvu rida on ilmselt puudu")),
+    "population line deleted": (deleting(POPULATION - 1), (POPULATION, 5, "viga", "rida-puudu")),
     # atoi("8.5") is 8 and there is no comma: 1000 * 8 = 8000.
     "population with a point": (value(POPULATION - 1, b"5,3", b"8.5"),
-                                (POPULATION, VALUE, "viga", "kümnendkohad eraldab koma, mitte punkt; aruanne loeb väärtuseks 8000 (tuhandetes)")),
+                                (POPULATION, VALUE, "viga", "arv-punkt")),
     # 1000 * 1 + 100 * 25 = 3500, where 1.25 million is 1250 thousand.
     "population with two decimals": (value(POPULATION - 1, b"5,3", b"1,25"),
-                                     (POPULATION, VALUE, "viga", "koma järel peab olema täpselt üks number; aruanne loeb väärtuseks 3500 (tuhandetes), "
-                                                                 "mitte 1250")),
-    "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "rahvaarv puudub")),
+                                     (POPULATION, VALUE, "viga", "kümnendkohad")),
+    "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "tühi-väärtus")),
     "population not a number": (value(POPULATION - 1, b"5,3", b"abc"),
-                                (POPULATION, VALUE, "viga", "„abc“ pole arv; aruanne loeb väärtuseks 0")),
+                                (POPULATION, VALUE, "viga", "pole-arv")),
     # 2147483647 * 1000 + 300.
     "population past 32 bits": (value(POPULATION - 1, b"5,3", b"99999999999,3"),
-                                (POPULATION, VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647300")),
+                                (POPULATION, VALUE, "viga", "liiga-suur-arv")),
     # The sign is the whole part's alone: -5000 + 300.
     "population negative": (value(POPULATION - 1, b"5,3", b"-5,3"),
-                            (POPULATION, VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest "
-                                                        "miinusmärk kehtib ainult koma ees oleva arvu kohta")),
+                            (POPULATION, VALUE, "viga", "negatiivne")),
     "population without a comma": (value(POPULATION - 1, b"5,3", b"5"),
-                                   (POPULATION, VALUE, "hoiatus", "on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks 5000 (tuhandetes)")),
+                                   (POPULATION, VALUE, "hoiatus", "komata")),
     # The text after the number starts where "mln" does.
     "population with text after it": (value(POPULATION - 1, b"5,3", b"5,3 mln"),
-                                      (POPULATION, VALUE + 4, "hoiatus", "aruanne loeb väärtuseks 5300 (tuhandetes) ega arvesta")),
-    "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole arv; aruanne loeb väärtuseks 0")),
-    "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "pindala puudub")),
-    "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "on negatiivne; aruanne loeb väärtuseks -70")),
+                                      (POPULATION, VALUE + 4, "hoiatus", "ühik")),
+    "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole-arv")),
+    "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "tühi-väärtus")),
+    "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "negatiivne")),
     "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
-                          (AREA, AREA_VALUE, "viga", "ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647")),
-    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole täisarv; aruanne loeb väärtuseks 7")),
+                          (AREA, AREA_VALUE, "viga", "liiga-suur-arv")),
+    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole-täisarv")),
     # km² alone: the value may be in square kilometres, not thousands.
     "area with a unit": (value(AREA - 1, b"70", "70 km²".encode()),
-                         (AREA, AREA_VALUE + 3, "viga", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat teksti "
-                                                            "„km²“, mis võib arvu tähendust muuta")),
+                         (AREA, AREA_VALUE + 3, "viga", "tekst-arvu-järel")),
     "area with its unit": (value(AREA - 1, b"70", "70 tuh km²".encode()),
-                           (AREA, AREA_VALUE + 3, "hoiatus", "aruanne loeb väärtuseks 70 ega arvesta arvule järgnevat "
-                                                                 "teksti „tuh km²“")),
+                           (AREA, AREA_VALUE + 3, "hoiatus", "ühik")),
     "a scale word after a population": (value(POPULATION - 1, b"5,3", b"5,3 mld"),
-                                        (POPULATION, VALUE + 4, "viga", "teksti „mld“, mis võib arvu tähendust muuta")),
+                                        (POPULATION, VALUE + 4, "viga", "tekst-arvu-järel")),
     "people counted where millions are": (value(POPULATION - 1, b"5,3", b"5300000"),
-                                          (POPULATION, VALUE, "viga", "rohkem kui maailma rahvaarv (8300 miljonit)")),
+                                          (POPULATION, VALUE, "viga", "rahvaarv-liiga-suur")),
     "an area in square kilometres": (value(AREA - 1, b"70", b"70273000"),
-                                     (AREA, AREA_VALUE, "viga", "rohkem kui Maa maismaa (148 940 tuhat km²)")),
+                                     (AREA, AREA_VALUE, "viga", "pindala-liiga-suur")),
     "a whole area with a decimal": (value(AREA - 1, b"70", b"70.0"),
-                                    (AREA, AREA_VALUE, "hoiatus", "on kirjutatud komakohtadega, kuid on täisarv")),
+                                    (AREA, AREA_VALUE, "hoiatus", "täisarv-komaga")),
     # The file cut off inside its last area: "7" of "70", and the end.
     "the file cut inside an area": (lambda lines: lines.__delitem__(slice(AREA, None)) or
                                     lines.__setitem__(AREA - 1, b"    <pindala>7"),
                                     (AREA, len(b"    <pindala>7") + 1, "viga",
-                                     "pindala real puudub lõpumärgend ja fail lõpeb siin")),
+                                     "fail-katkeb")),
     "an empty area element": (value(AREA - 1, b"<pindala>70</pindala>", b"<pindala/>"),
-                              (AREA, 5, "viga", "pindala puudub (väärtus on tühi)")),
-    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "nime real pole märgendeid; aruanne loeb väärtuseks kogu rea")),
+                              (AREA, 5, "viga", "tühi-väärtus")),
+    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "märgendid-puudu")),
     # The value runs to the line's end, so the closing tag would stand after it.
     "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
-                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "hoiatus", "nime real puudub lõpumärgend")),
-    "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "nime rida on ilmselt puudu")),
+                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "viga", "lõpumärgend-puudu")),
+    "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "rida-puudu")),
     "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
-                      (POPULATION, 5, "viga", "rida on ilmselt üleliigne")),
-    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tühi rida on ilmselt üleliigne")),
-    "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "riigi „Iirimaa“ lõpumärgendi rida on ilmselt "
-                                                                    "puudu: siin algab juba uus riik <riik>")),
+                      (POPULATION, 5, "viga", "rida-liiast")),
+    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tühi-rida")),
+    "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "rida-puudu")),
     "a country's last two lines deleted": (lambda lines: lines.__delitem__(slice(AREA - 1, AREA + 1)),
-                                           (AREA, 3, "viga", "riigi „Iirimaa“ viimased read on ilmselt puudu: siin "
-                                            "peaks olema pindala rida <pindala>, aga algab uus riik <riik>")),
-    "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
-    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "on taandatud")),
-    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "hoiatus", "loetelu lõpurida puudub")),
+                                           (AREA, 3, "viga", "rida-puudu")),
+    "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "rida-puudu")),
+    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "lõpurida-taandatud")),
+    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "viga", "loetelu-lõpp-puudu")),
     # The file cut after Iirimaa's population line, which ends with a line feed.
     "the file ending inside a country": (lambda lines: lines.__delitem__(slice(AREA - 1, None)) or lines.append(b""),
-                                         (POPULATION, 1, "viga", "puudu on pindala rida ja lõpumärgendi rida")),
+                                         (POPULATION, 1, "viga", "fail-lõpeb-riigis")),
     "a Ctrl-Z before a country": (lambda lines: lines.__setitem__(NAME - 2, b"\x1a" + lines[NAME - 2]),
-                                  (NAME - 1, 1, "viga", "(Ctrl+Z)")),
+                                  (NAME - 1, 1, "viga", "ctrl-z")),
     # What an XML tool writes that the report reads otherwise: a reference
     # printed as written (at the '&'), markup inside a value, where the
     # value's reading stops, and an attribute whose value holds '>', after
     # which the report's value begins.
     "a name with an entity reference": (value(NAME - 1, b"Iirimaa", b"Iiri &amp; maa"),
-                                        (NAME, 11 + 5, "hoiatus", "viite „&amp;“ nii, nagu see on kirjutatud, mitte märgina „&“")),
+                                        (NAME, 11 + 5, "hoiatus", "viide-nimes")),
     "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
-                                          (NAME, 11 + 4, "hoiatus", "mitte märgina „ü“")),
+                                          (NAME, 11 + 4, "hoiatus", "viide-nimes")),
     "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
-                     (NAME, 11, "viga", "CDATA-lõik; aruanne ei tõlgenda XML-i ja loeb väärtuseks tühja teksti")),
+                     (NAME, 11, "viga", "märgistus-väärtuses")),
     "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
-                                      (POPULATION, VALUE + 1, "viga", "kommentaar; aruanne ei tõlgenda XML-i ja loeb väärtuseks „5“")),
+                                      (POPULATION, VALUE + 1, "viga", "märgistus-väärtuses")),
     "an attribute holding >": (setting(NAME - 1, b'    <nimi title="a>b">Iirimaa</nimi>'),
-                               (NAME, 19, "viga", 'on märgendi atribuudis märk >; aruanne loeb väärtuseks „b">Iirimaa“')),
+                               (NAME, 19, "viga", "atribuudis-gt")),
     # atoi stops at the space: 5 million, 300 after the comma is read as 3.
     "a population's digits grouped": (value(POPULATION - 1, b"5,3", b"5 300,0"),
-                                      (POPULATION, VALUE, "viga", "rühmitatud tühikuga; aruanne loeb väärtuseks 5000 "
-                                                                   "(tuhandetes), mitte 5300000")),
+                                      (POPULATION, VALUE, "viga", "numbrirühm")),
     "an area's digits grouped by a no-break space": (value(AREA - 1, b"70", b"70\xc2\xa0273"),
-                                                     (AREA, AREA_VALUE, "viga", "aruanne loeb väärtuseks 70, mitte 70273")),
+                                                     (AREA, AREA_VALUE, "viga", "numbrirühm")),
     "the population and the area swapped": (lambda lines: lines.__setitem__(slice(POPULATION - 1, AREA),
                                                                            [lines[AREA - 1], lines[POPULATION - 1]]),
-                                            (POPULATION, 5, "viga", "rahvaarvu ja pindala rida on ilmselt omavahel vahetatud: "
-                                             "rahvaarvu real on <pindala>, pindala real <rahvaarv>; aruanne loeb pindala "
-                                             "rahvaarvuks ja rahvaarvu pindalaks")),
+                                            (POPULATION, 5, "viga", "vahetatud")),
     "the name and the population swapped": (lambda lines: lines.__setitem__(slice(NAME - 1, POPULATION),
                                                                            [lines[POPULATION - 1], lines[NAME - 1]]),
-                                            (NAME, 5, "viga", "nime ja rahvaarvu rida on ilmselt omavahel vahetatud: nime "
-                                             "real on <rahvaarv>, rahvaarvu real <nimi>; aruanne loeb rahvaarvu nimeks ja "
-                                             "nime rahvaarvuks")),
+                                            (NAME, 5, "viga", "vahetatud")),
     "a name's tag on the area line": (setting(AREA - 1, b"    <nimi>70</nimi>"),
-                                      (AREA, 5, "viga", "pindala real on märgend <nimi>; aruanne loeb selle rea "
-                                       "väärtuse pindalaks")),
+                                      (AREA, 5, "viga", "vale-märgend")),
     "an XML declaration before the list": (inserting(0, b'<?xml version="1.0" encoding="UTF-8"?>'),
-                                           (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 1 „<?xml")),
+                                           (2, 1, "viga", "päis-liiast")),
     "a second opening tag before the list": (inserting(0, b"<andmed>"),
-                                             (2, 1, "viga", "päises on ilmselt üks rida liiast (rida 2 „<riigid>“): "
-                                              "aruanne loeb rea 2 esimese riigi algusmärgendi reaks")),
-    "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "algusmärgendi rida on ilmselt puudu")),
+                                             (2, 1, "viga", "päis-liiast")),
+    "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "rida-puudu")),
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
-                                            (POPULATION, VALUE, "hoiatus", "koma ees pole numbrit; aruanne loeb väärtuseks 500")),
-    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi on tühi")),
-    "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi on tühi")),
+                                            (POPULATION, VALUE, "hoiatus", "koma-ees-tühi")),
+    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
+    "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
-        (CLOSE + 1, 3, "viga", "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real %d" % CLOSE)),
+        (CLOSE + 1, 3, "viga", "riik-loetelu-järel")),
 }
 
 
@@ -222,11 +208,11 @@ def check_slip(host, data, expected):
     status, lines, stderr = run_check(host, data)
     found = diagnostics(lines)
     first = first_fault(found)
-    line, column, level, words = expected
+    line, column, level, code = expected
     problems = []
-    if first is None or first[:3] != (line, column, level) or words not in first[3]:
-        problems.append("first fault %r, expected %d:%d %s with %r" % (first, line, column, level, words))
-    if status != (1 if level == "viga" else 0) or stderr:
+    if first is None or first[:3] != (line, column, level) or first[4] != code:
+        problems.append("first fault %r, expected %d:%d %s [%s]" % (first, line, column, level, code))
+    if status != (1 if any(d[2] == "viga" for d in found) else 0) or stderr:
         problems.append("status %d, stderr %r" % (status, stderr))
     errors = sum(1 for d in found if d[2] == "viga")
     if not lines or not lines[-1].startswith(FIXED + ": ") or ", %d viga, " % errors not in lines[-1]:
@@ -267,10 +253,9 @@ def slips_in_crlf_and_long_lines(host):
 @case
 def clean_files(host):
     """Files in the layout have no error and no warning: the sample (whose
-    areas of 0 have notes) as it is, in CR LF, with a byte-order mark, with
-    other tag names, without its last line feed and with comments between
-    its values and their closing tags, and a long list of random well-formed
-    countries."""
+    areas of 0 have notes) as it is, in CR LF, with a byte-order mark,
+    without its last line feed and with comments between its values and
+    their closing tags, and a long list of random well-formed countries."""
     rng_rows = b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % ((i * 7919) % 2000, i % 10), b"%d" % (1 + (i * 104729) % 20000))
         for i in range(3000)) + b"</riigid>\n"
@@ -282,7 +267,6 @@ def clean_files(host):
         "the sample": (sample(), 45, ZERO_AREAS),
         "CR LF": (sample().replace(b"\n", b"\r\n"), 45, ZERO_AREAS),
         "a byte-order mark": (b"\xef\xbb\xbf" + sample(), 45, ZERO_AREAS),
-        "other tag names": (renamed, 45, ZERO_AREAS),
         "no last line feed": (sample()[:-1], 45, ZERO_AREAS),
         "3000 random countries": (rng_rows, 3000, 0),
         # A comment or a processing instruction between a value and its closing
@@ -297,6 +281,12 @@ def clean_files(host):
         faults = [d for d in found if d[2] != "märkus"]
         if faults or status != 0 or stderr or lines[-1:] != [summary(countries, 0, 0, notes)]:
             failures.append("%s: status %d, faults %r, last line %r" % (what, status, faults[:3], lines[-1:]))
+    # Other tag names throughout: read by their order, as the report reads
+    # them, with one warning at the first country that the check takes them so.
+    status, lines, stderr = run_check(host, renamed)
+    faults = [d for d in diagnostics(lines) if d[2] != "märkus"]
+    if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-märgendid")] or status != 0:
+        failures.append("other tag names: status %d, faults %r" % (status, faults))
     # Andorra, the second country, has 0,1 million over an area of 0.
     status, lines, _ = run_check(host, sample())
     andorra = SAMPLE.index(b"    <nimi>Andorra</nimi>") + 3
@@ -310,7 +300,7 @@ def clean_files(host):
             data = data.replace(b"<nimi>Andorra</nimi>\n    <rahvaarv>0,1<",
                                 b"<nimi>Andorra</nimi>\n    <rahvaarv>" + population + b"<", 1)
         status, lines, _ = run_check(host, data)
-        note = (andorra, AREA_VALUE, "märkus", "pindala on 0: riigi „Andorra“ " + said)
+        note = (andorra, AREA_VALUE, "märkus", "pindala on 0: riigi „Andorra“ " + said, "pindala-null")
         if note not in diagnostics(lines):
             failures.append("population %r: no note %r at line %d: %r" % (population, said, andorra, lines[:3]))
     return "\n".join(failures)
@@ -325,12 +315,12 @@ def messages_in_full(host):
     rows = [
         (value(POPULATION - 1, b"5,3", b"8.5"),
          ["%s:%d:%d: viga: rahvaarv „8.5“: kümnendkohad eraldab koma, mitte punkt; aruanne loeb "
-          "väärtuseks 8000 (tuhandetes)"
+          "väärtuseks 8000 (tuhandetes) [arv-punkt]"
           % (FIXED, POPULATION, VALUE)]),
         (deleting(POPULATION - 1),
          ["%s:%d:5: viga: rahvaarvu rida on ilmselt puudu: siin peaks olema <rahvaarv>, aga on <pindala>"
-          % (FIXED, POPULATION),
-          "%s:%d:5: märkus: siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist"
+          " [rida-puudu]" % (FIXED, POPULATION),
+          "%s:%d:5: märkus: siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist [nihe]"
           % (FIXED, POPULATION)]),
     ]
     for change, expected in rows:
@@ -467,14 +457,13 @@ def report_count_in_the_sum(host):
 def read_as_meant(host):
     """What the report reads as meant is no error: a space after the comma
     (atoi skips it), a whole area written with a decimal (a warning), a unit
-    that keeps the value's meaning (a warning), a name with a bare '&'. (An
+    that keeps the value's meaning (a warning). (An
     empty element, <pindala/>, is the empty value it is to XML: an error,
     among the slips.)"""
     problems = []
     for what, change in [("84, 7", value(POPULATION - 1, b"5,3", b"5, 3")),
                          ("70,0", value(AREA - 1, b"70", b"70,0")),
-                         ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln")),
-                         ("a bare &", value(NAME - 1, b"Iirimaa", b"Iiri & maa"))]:
+                         ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln"))]:
         status, lines, _ = run_check(host, slipped(change))
         if status != 0 or any(": viga: " in l for l in lines):
             problems.append("%s: status %d, %r" % (what, status, [l for l in lines if "märkus" not in l]))
@@ -505,7 +494,7 @@ def names_in_another_code_page(host):
                               ("õ, ä, ö and ü alone", no_s_or_z.encode("cp1257"), all_four)]:
         status, lines, _ = run_check(host, data)
         warnings = [l for l in lines if ": hoiatus: " in l]
-        want = start + "; fail on ilmselt kooditabelis " + named + end
+        want = start + "; fail on ilmselt kooditabelis " + named + end + " [pole-utf8]"
         if status != 0 or warnings != [want] or lines[-1] != summary(45, 0, 1, 6):
             problems.append("%s: status %d, warnings %r, last line %r" % (what, status, warnings, lines[-1:]))
     status, lines, _ = run_check(host, sample())
@@ -561,13 +550,14 @@ def quoting(host):
     raw = b"\x1b[31m\xff\xc2\x9b\t\\\x7f\r\xe2\x82\xac\xc3\xa4"
     shown = "„\\x1b[31m\\xff\\xc2\\x9b\\t\\\\\\x7f\\r€ä“"
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", raw)))
-    expected = "%s:%d:%d: viga: rahvaarv %s pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE, shown)
+    expected = "%s:%d:%d: viga: rahvaarv %s pole arv; aruanne loeb väärtuseks 0 [pole-arv]" % (
+        FIXED, POPULATION, VALUE, shown)
     failures = []
     if expected not in lines:
         failures.append("expected %r among:\n%r" % (expected, [l for l in lines if "rahvaarv" in l]))
     status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", b"y" * (1 << 20))))
-    expected = "%s:%d:%d: viga: rahvaarv „%s…“ pole arv; aruanne loeb väärtuseks 0" % (FIXED, POPULATION, VALUE,
-                                                                                       "y" * 40)
+    expected = "%s:%d:%d: viga: rahvaarv „%s…“ pole arv; aruanne loeb väärtuseks 0 [pole-arv]" % (
+        FIXED, POPULATION, VALUE, "y" * 40)
     if expected not in lines or max(len(l) for l in lines) > 200:
         failures.append("1 MiB value: %r" % [l[:120] for l in lines if "rahvaarv" in l])
     return "\n".join(failures)

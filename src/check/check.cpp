@@ -7,11 +7,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/meaning.h"
 #include "check/value_rules.h"
+#include "check/xml.h"
 #include "os/os.h"
 #include "report/country_lines.h"
 #include "report/input.h"
@@ -78,6 +85,13 @@ constexpr std::size_t index(Place place) { return static_cast<std::size_t>(place
 
 Place after(Place place) {
     return place == Place::closing ? Place::opening : static_cast<Place>(index(place) + 1);
+}
+
+// The value a value line holds.
+Value valueAt(Place place) {
+    return place == Place::name         ? Value::name
+           : place == Place::population ? Value::population
+                                        : Value::area;
 }
 
 // The value lines, in order.
@@ -183,16 +197,40 @@ bool textAfterCtrlZ(Input& in) {
 // of step is no longer the report's.
 class Checker {
 public:
-    Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter) {}
+    Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter), xml_(meant_) {
+        xml_.replaceIllFormed();
+    }
 
     // The hooks readList() calls, header() below among them, with the
-    // report's view of each line.
-    void opening(scan::Padded line) { feed(line); }
-    void name(scan::Padded line) { feed(line); }
-    void population(scan::Padded line) { feed(line); }
-    void area(scan::Padded line) { feed(line); }
+    // report's view of each line; the report's readings are kept for the
+    // comparison.
+    void opening(scan::Padded line) {
+        reading_.opening = in_.lineNumber;
+        feed(line);
+    }
+    void name(scan::Padded line) {
+        const std::string_view v = parse(line);
+        reading_.name.assign(v.data(), v.size());
+        feed(line);
+    }
+    void population(scan::Padded line) {
+        reading_.rahvaarv = populationOf(line);
+        feed(line);
+    }
+    void area(scan::Padded line) {
+        reading_.pindala = areaOf(line);
+        feed(line);
+    }
     bool countryRead() {
         ++reportCountries_;
+        addSaturated(readInimesi_, static_cast<std::int64_t>(counted(reading_.rahvaarv)));
+        addSaturated(readPind_, reading_.pindala);
+        if (!xmlOver_) {
+            read_.push_back(reading_);
+            if (read_.size() > mostAhead) {
+                fallenBehind();
+            }
+        }
         return reporter_.outputOk();
     }
     void closing(scan::Padded line) { feed(line); }
@@ -207,6 +245,7 @@ public:
         layout_.learn(Place::header, tagOf(line));
         headerLine_ = std::string(line);
         crammed_ = tagsIn(line) > 2;
+        toXml(line);
     }
 
     // Where the report stops reading: at `line`, which it took for the list's
@@ -227,15 +266,34 @@ public:
 private:
     enum class State { inStep, seeking, listDone };
 
-    void say(Level level, std::size_t column, std::string message) {
-        reporter_.say(level, lastNumber_, column, std::move(message));
+    // Says what is found, in the order it is found; said_ holds it until the
+    // comparison has judged the lines it speaks of, since a rule's level for
+    // a value is the comparison's to decide.
+    void post(Level level, std::size_t line, std::size_t column, std::string message,
+              const char* code, std::optional<Value> value = std::nullopt) {
+        said_.push_back(Said{Diagnostic{level, line, column, std::move(message), code}, value});
     }
-    void say(const Found& fault, std::size_t column) {
+    // The same, put among what is held at its line, for what the comparison
+    // finds after the lines around it have been said.
+    void insert(Level level, std::size_t line, std::size_t column, std::string message,
+                const char* code) {
+        auto at = said_.end();
+        while (at != said_.begin() && std::prev(at)->d.line > line) {
+            --at;
+        }
+        said_.insert(at, Said{Diagnostic{level, line, column, std::move(message), code}, {}});
+    }
+    void say(Level level, std::size_t column, std::string message, const char* code) {
+        post(level, lastNumber_, column, std::move(message), code);
+    }
+    // A rule's fault, of the value `value` where it speaks of one.
+    void say(const Found& fault, std::size_t column, std::optional<Value> value = std::nullopt) {
         if (fault) {
-            say(fault->level, column + fault->at, fault->message);
+            post(fault->level, lastNumber_, column + fault->at, fault->message, fault->code, value);
         }
     }
     void feed(scan::Padded line);
+    void judgeLine(scan::Padded line);
     void atOpening(scan::Padded line);
     void atCountryLine(scan::Padded line);
     void outOfStep(scan::Padded line, Place expected, std::string_view tag);
@@ -267,15 +325,55 @@ private:
         unreadSaid_ = true;
         say(Level::error, firstColumn(line),
             "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real " +
-                std::to_string(reportEnd_));
+                std::to_string(reportEnd_),
+            "riik-loetelu-järel");
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
         return layout_.has(place) ? ' ' + shownTag(layout_.of(place)) : std::string();
     }
 
+    // The comparison's steps: the lines handed to the XML reader, each
+    // country it reads judged once the line checker has passed its lines,
+    // and what is held said once nothing still to be judged speaks of it.
+    void toXml(std::string_view line);
+    void judge(bool end);
+    void judgeNext();
+    void judgeCountry(const MeantCountry& meant, const ReadCountry& read);
+    void notInFile(const ReadCountry& read);
+    void notRead(const MeantCountry& meant);
+    void xmlStopped();
+    void fallenBehind();
+    void flush(bool end);
+    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const;
+
+    // The most countries the report may read ahead of the XML reader (inside
+    // a comment that hides them from XML, say) before the check stops
+    // comparing: what is kept for the comparison stays small.
+    static constexpr std::size_t mostAhead = 1 << 16;
+
     Input& in_;
     Reporter& reporter_;
+    struct Said {
+        Diagnostic d;
+        std::optional<Value> value;  // the value a rule's fault speaks of
+    };
+    std::deque<Said> said_;
+    // The last line an error said (of the layout's only) was of: what the
+    // comparison would say there is said.
+    std::size_t lastError_ = 0, lastLayoutError_ = 0;
+    MeantCountries meant_;
+    xml::Reader xml_;
+    bool xmlOver_ = false;          // the XML reading has ended, and what ended it been said
+    ReadCountry reading_;           // the country the report is reading
+    std::deque<ReadCountry> read_;  // the countries the report has read, not yet judged
+    bool unmatchedSaid_ = false;
+    bool otherTagsSaid_ = false;
+    // The totals as the report adds them, and as the file means them
+    // (meantKnown_ while every country's values are known and whole).
+    std::int64_t readInimesi_ = 0, readPind_ = 0;
+    std::int64_t meantInimesi_ = 0, meantPind_ = 0;
+    bool meantKnown_ = true;
     Layout layout_;
     bool layoutConfirmed_ = false;  // a country has been read whole in the layout learnt
     State state_ = State::inStep;
@@ -322,6 +420,11 @@ void Checker::feed(scan::Padded line) {
     lastNumber_ = in_.lineNumber;
     lastLine_ = line.size();
     lastUnended_ = !in_.linesLeft;
+    judgeLine(line);
+    toXml(line);
+}
+
+void Checker::judgeLine(scan::Padded line) {
     switch (state_) {
         case State::inStep:
             if (place_ == Place::opening) {
@@ -361,7 +464,7 @@ bool Checker::moreLines(std::string_view line, std::size_t most) {
     if (tags <= most || tags <= 2) {
         return false;
     }
-    say(Level::error, firstColumn(line), crammedMessage(line));
+    say(Level::error, firstColumn(line), crammedMessage(line), "mitu-rida-real");
     return true;
 }
 
@@ -376,7 +479,8 @@ void Checker::atOpening(scan::Padded line) {
         say(Level::error, 1,
             "loetelu lõpurida " + shown::quoted(line) +
                 " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea teine "
-                "märk pole /");
+                "märk pole /",
+            "lõpurida-taandatud");
         state_ = State::listDone;
         return;
     }
@@ -428,12 +532,12 @@ bool Checker::twoHeaderLines(scan::Padded line) {
                                       headerLine_[1] == '?' || headerLine_[1] == '!'
                                   ? 1
                                   : countryStart_;
-    reporter_.say(
-        Level::error, countryStart_, 1,
-        "päises on ilmselt üks rida liiast (rida " + std::to_string(extra) + " " +
-            shown::quoted(extra == 1 ? headerLine_ : "<" + layout_.of(Place::opening) + ">") +
-            "): aruanne loeb rea " + std::to_string(countryStart_) +
-            " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes");
+    post(Level::error, countryStart_, 1,
+         "päises on ilmselt üks rida liiast (rida " + std::to_string(extra) + " " +
+             shown::quoted(extra == 1 ? headerLine_ : "<" + layout_.of(Place::opening) + ">") +
+             "): aruanne loeb rea " + std::to_string(countryStart_) +
+             " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
+         "päis-liiast");
     sayStep(lastNumber_, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
     layout_.forget(Place::opening);
@@ -491,7 +595,8 @@ void Checker::atCountryLine(scan::Padded line) {
         // report reads it as this line's value.
         say(Level::error, firstColumn(line),
             std::string(onPlace(place)) + " on märgend " + shownTag(tag) +
-                "; aruanne loeb selle rea väärtuse " + wordsFor(place).as);
+                "; aruanne loeb selle rea väärtuse " + wordsFor(place).as,
+            "vale-märgend");
     } else if (!tag.empty() && !layout_.has(place)) {
         layout_.learn(place, tag);
     }
@@ -511,8 +616,8 @@ void Checker::atCountryLine(scan::Padded line) {
 void Checker::sayStep(std::size_t number, std::size_t column) {
     if (!stepSaid_) {
         stepSaid_ = true;
-        reporter_.say(Level::note, number, column,
-                      "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist");
+        post(Level::note, number, column,
+             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist", "nihe");
     }
 }
 
@@ -531,12 +636,13 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
     pending_ = false;
     const Place earlier = held_.place;
     if (tag == documentedTag(earlier)) {
-        reporter_.say(Level::error, held_.number, firstColumn(held_.line),
-                      std::string(wordsFor(earlier).stem) + " ja " + wordsFor(place_).stem +
-                          " rida on ilmselt omavahel vahetatud: " + onPlace(earlier) + " on " +
-                          shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
-                          "; aruanne loeb " + wordsFor(place_).stem + " " + wordsFor(earlier).as +
-                          " ja " + wordsFor(earlier).stem + " " + wordsFor(place_).as);
+        post(Level::error, held_.number, firstColumn(held_.line),
+             std::string(wordsFor(earlier).stem) + " ja " + wordsFor(place_).stem +
+                 " rida on ilmselt omavahel vahetatud: " + onPlace(earlier) + " on " +
+                 shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
+                 "; aruanne loeb " + wordsFor(place_).stem + " " + wordsFor(earlier).as + " ja " +
+                 wordsFor(earlier).stem + " " + wordsFor(place_).as,
+             "vahetatud");
         if (place_ == Place::population) {
             population_ = populationOf(line);
             populationRead_ = true;
@@ -560,10 +666,12 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
+    const char* code = "rida-puudu";
     const bool opens = layout_.is(Place::opening, tag) && expected != Place::opening;
     const Place next = after(expected);
     if (isBlank(line)) {
         message = "tühi rida on ilmselt üleliigne: " + want;
+        code = "tühi-rida";
     } else if (opens) {
         // The country named by its name where it has been read, never as
         // "this country": the message stands alone on its line.
@@ -582,10 +690,11 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                                          : std::string("siin on juba ")) +
                   shownTag(tag);
     } else {
+        code = "rida-liiast";
         message = "rida on ilmselt üleliigne: " + want + ", aga on " +
                   (tag.empty() ? shown::quoted(line) : shownTag(tag));
     }
-    reporter_.say(Level::error, number, firstColumn(line), message);
+    post(Level::error, number, firstColumn(line), message, code);
     sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
@@ -612,7 +721,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
         empty ? firstColumn(line)
               : static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
     const Found lineFault = valueLineFault(line, v, onPlace(place), !in_.linesLeft);
-    say(lineFault, 1);
+    say(lineFault, 1, valueAt(place));
     // Markup the report does not read as XML changes what it reads: that is
     // the fault, and the value's own would only follow from it.
     const bool misread = lineFault && lineFault->level == Level::error &&
@@ -622,9 +731,10 @@ void Checker::checkValue(scan::Padded line, Place place) {
             name_.assign(v.data(), v.size());
             // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
             if (v.empty() && !misread) {
-                say(Level::warning, column, "nimi on tühi; aruanne loeb nimeks tühja teksti");
+                post(Level::warning, lastNumber_, column,
+                     "nimi on tühi; aruanne loeb nimeks tühja teksti", "nimi-tühi", Value::name);
             } else if (!misread) {
-                say(nameFault(v), column);
+                say(nameFault(v), column, Value::name);
             }
             // Said once a file, at its first such name but at the end, when
             // every name has told what it can of the code page.
@@ -641,14 +751,14 @@ void Checker::checkValue(scan::Padded line, Place place) {
             population_ = populationOf(line);
             populationRead_ = true;
             if (!misread) {
-                say(populationFault(v, population_), column);
+                say(populationFault(v, population_), column, Value::population);
             }
             break;
         case Place::area: {
             const std::int32_t pindala = areaOf(line);
             const std::size_t errorsBefore = reporter_.errors();
             if (!misread) {
-                say(areaFault(v, pindala), column);
+                say(areaFault(v, pindala), column, Value::area);
             }
             if (populationRead_ && reporter_.errors() == errorsBefore) {
                 say(zeroAreaNote(pindala, population_, name_), column);
@@ -660,18 +770,284 @@ void Checker::checkValue(scan::Padded line, Place place) {
     }
 }
 
+// Each line goes to the XML reader as the file holds it: the report's lines
+// have lost their line feeds (and a CR before one, which XML drops too).
+void Checker::toXml(std::string_view line) {
+    if (xmlOver_) {
+        return;
+    }
+    xml_.feed(line, in_.linesLeft ? "\n" : "");
+    judge(false);
+}
+
+void Checker::judge(bool end) {
+    // A country is judged once the line after it is, where the line checker
+    // says what a line it held back was.
+    while (!meant_.done.empty() && (end || meant_.done.front().end < lastNumber_)) {
+        judgeNext();
+    }
+    if (!xmlOver_ && (xml_.done() || end)) {
+        xmlStopped();
+    }
+    flush(end);
+}
+
+void Checker::judgeNext() {
+    const MeantCountry meant = std::move(meant_.done.front());
+    meant_.done.pop_front();
+    while (!read_.empty() && read_.front().opening < meant.start.line) {
+        notInFile(read_.front());
+        read_.pop_front();
+    }
+    if (!read_.empty() && read_.front().opening == meant.start.line) {
+        judgeCountry(meant, read_.front());
+        read_.pop_front();
+    } else {
+        notRead(meant);
+    }
+}
+
+// Whether an error is held that was said of a line from `from` to `to`: any
+// one, or one of the layout's only (not of a value).
+bool Checker::errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
+    const std::size_t said = valuesToo ? lastError_ : lastLayoutError_;
+    if (said >= from && said <= to && said != 0) {
+        return true;
+    }
+    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
+        if (it->d.level == Level::error && it->d.line >= from && it->d.line <= to &&
+            (valuesToo || !it->value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+const char* valueStem(Value v) {
+    return v == Value::name ? "nimi" : v == Value::population ? "rahvaarv" : "pindala";
+}
+
+}  // namespace
+
+void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
+    const Verdict verdict = compare(meant, read);
+    if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
+        otherTagsSaid_ = true;
+        insert(Level::warning, meant_.otherTags().line, meant_.otherTags().column,
+               "riigi väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
+               "kontroll võtab, nagu aruannegi, riigi esimese väärtuse nimeks, teise rahvaarvuks "
+               "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
+               "muud-märgendid");
+    }
+    // The totals the file means, in the report's arithmetic.
+    const auto wholeValue = [](const MeantValue& v, bool population, std::int64_t& out) {
+        const meaning::Value m = population ? meaning::population(v.text) : meaning::area(v.text);
+        return v.present && !v.nested && !v.twice && meaning::known(m) && meaning::whole(m, out);
+    };
+    std::int64_t people = 0, area = 0;
+    if (wholeValue(meant.of(Value::population), true, people) &&
+        wholeValue(meant.of(Value::area), false, area) && people > -(std::int64_t{1} << 42) &&
+        people < (std::int64_t{1} << 42) && area >= std::numeric_limits<std::int32_t>::min() &&
+        area <= std::numeric_limits<std::int32_t>::max()) {
+        addSaturated(meantInimesi_, static_cast<std::int64_t>(counted(people)));
+        addSaturated(meantPind_, area);
+    } else {
+        meantKnown_ = false;
+    }
+    const std::size_t from = meant.start.line;
+    const std::size_t to = meant.end;
+    const bool layoutFault = errorIn(from, to, false);
+    for (std::size_t k = 0; k < valueCount; ++k) {
+        const Value value = static_cast<Value>(k);
+        bool ruled = false;
+        for (Said& said : said_) {
+            if (said.value != value || said.d.line < from || said.d.line > to ||
+                said.d.level == Level::note) {
+                continue;
+            }
+            ruled = true;
+            if (verdict.differs[k]) {
+                said.d.level = Level::error;
+            } else if (said.d.level == Level::error) {
+                said.d.level = Level::warning;  // odd, but read as meant
+            }
+        }
+        if (!verdict.differs[k] || ruled || layoutFault) {
+            continue;
+        }
+        const MeantValue& v = meant.of(value);
+        const xml::Position at = v.present ? v.at : meant.start;
+        std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
+        const char* code = "aruanne-erineb";
+        if (value == Value::name) {
+            message = "nimi " + shown::quoted(v.text) + ": aruanne trükib nimeks " +
+                      shown::quoted(read.name);
+        } else {
+            const bool population = value == Value::population;
+            const meaning::Value m =
+                population ? meaning::population(v.text) : meaning::area(v.text);
+            const std::string reading =
+                population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
+            if (!v.present || !meaning::known(m)) {
+                code = "arv-tundmatu";
+                message +=
+                    "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
+                    "väärtuseks " +
+                    reading + " ja trükib tiheduseks " + verdict.printed;
+            } else {
+                message += "aruanne loeb väärtuseks " + reading + ", faili järgi on see " +
+                           (population ? std::to_string(m.thousandths / 1000) + " (tuhandetes)"
+                                       : std::to_string(m.thousandths / 1000)) +
+                           "; aruanne trükib tiheduseks " + verdict.printed +
+                           (verdict.meant.empty() || verdict.meant == verdict.printed
+                                ? std::string()
+                                : ", mitte " + verdict.meant);
+            }
+        }
+        insert(Level::error, at.line, at.column, message, code);
+    }
+}
+
+// A country the report reads where XML reads none: inside a comment, say,
+// or after the list's end.
+void Checker::notInFile(const ReadCountry& read) {
+    if (unmatchedSaid_ || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
+        return;
+    }
+    unmatchedSaid_ = true;
+    insert(Level::error, read.opening, 1,
+           "aruanne loeb siit riigi " + shown::quoted(read.name) +
+               ", mida XML-i järgi siin pole (näiteks on see kommentaaris)",
+           "riik-liigne");
+    sayStep(read.opening, 1);
+}
+
+// A country XML reads that the report does not read as one.
+void Checker::notRead(const MeantCountry& meant) {
+    if (unmatchedSaid_ || stepSaid_ || errorIn(meant.start.line, meant.end, true)) {
+        return;
+    }
+    unmatchedSaid_ = true;
+    insert(Level::error, meant.start.line, meant.start.column,
+           "siin algab XML-i järgi riik " + shown::quoted(meant.of(Value::name).text) +
+               ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
+               std::to_string(meant.start.line) + " ükski riik",
+           "riik-lugemata");
+    sayStep(meant.start.line, meant.start.column);
+}
+
+// The XML reading ended: read whole, or stopped where the file is no XML
+// or holds what the reader does not read. Past that the file's meaning is
+// not known, so that is a fault, unless one is said already where the
+// reading stopped (a missing line, which leaves a tag unclosed).
+void Checker::xmlStopped() {
+    xmlOver_ = true;
+    const xml::Result& r = xml_.done() ? xml_.result() : xml_.finish();
+    if (r.outcome == xml::Outcome::read) {
+        return;
+    }
+    // Where the construct that is not read began: the country open, or at
+    // the file's end, the lines after the last country.
+    const bool atTheEnd = r.offset >= xml_.fed();
+    std::size_t from = meant_.openCountry() != 0 ? meant_.openCountry()
+                       : atTheEnd                ? meant_.lastEnd() + 1
+                                                 : r.line;
+    if (r.opened != 0) {
+        from = std::min(from, r.opened);
+    }
+    if (errorIn(from, r.line, true) || (atTheEnd && reporter_.errors() != 0)) {
+        return;
+    }
+    // A warning said there (a closing tag missing) is what leaves the file
+    // no XML: it is the error.
+    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
+        Said& said = *it;
+        if (said.d.level == Level::warning && said.d.line >= from && said.d.line <= r.line) {
+            said.d.level = Level::error;
+            said.d.message +=
+                "; seetõttu pole fail korrektne XML ja mida see siit alates "
+                "tähendab, ei saa kontroll teada";
+            return;
+        }
+    }
+    if (!r.entity.empty()) {
+        insert(Level::error, r.line, r.column,
+               "viide " + shown::quoted("&" + r.entity + ";") +
+                   " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
+                   "ja XML-i lugeja ei loe faili üldse; kirjuta viite asemel märk ise",
+               "tundmatu-viide");
+    } else if (r.outcome == xml::Outcome::unsupported) {
+        insert(Level::error, r.line, r.column,
+               "siin on " + r.why +
+                   ", mida kontroll ei loe: mida fail siit alates tähendab, ei saa kontroll teada",
+               "xml-tundmatu");
+    } else {
+        insert(Level::error, r.line, r.column,
+               "fail pole siin korrektne XML (" + r.why +
+                   "): aruanne loeb ridu oma reeglite järgi, kuid mida fail siit alates "
+                   "tähendab, ei saa kontroll teada",
+               "xml-vigane");
+    }
+}
+
+// The report far ahead of the XML reader: the countries it reads are none
+// to XML (a comment over thousands of them).
+void Checker::fallenBehind() {
+    const ReadCountry& first = read_.front();
+    if (!errorIn(first.opening, lastNumber_, true)) {
+        insert(Level::error, first.opening, 1,
+               "aruanne loeb siit alates " + std::to_string(read_.size()) +
+                   " riiki, mille kohta XML-i järgi riiki ei alga; kontroll ei võrdle faili edasi",
+               "riik-liigne");
+    }
+    read_.clear();
+    meant_.done.clear();
+    xmlOver_ = true;
+}
+
+// What is held is said once no country still to be judged can speak of it.
+void Checker::flush(bool end) {
+    std::size_t frontier = std::numeric_limits<std::size_t>::max();
+    if (!end && !xmlOver_) {
+        frontier = !meant_.done.empty()        ? meant_.done.front().start.line
+                   : meant_.openCountry() != 0 ? meant_.openCountry()
+                                               : xml_.line();
+    }
+    if (!end && !read_.empty()) {
+        frontier = std::min(frontier, read_.front().opening);
+    }
+    if (!end && xmlOver_ && !meant_.done.empty()) {
+        frontier = std::min(frontier, meant_.done.front().start.line);
+    }
+    while (!said_.empty() && said_.front().d.line < frontier) {
+        const Said& said = said_.front();
+        if (said.d.level == Level::error) {
+            lastError_ = std::max(lastError_, said.d.line);
+            lastLayoutError_ =
+                said.value ? lastLayoutError_ : std::max(lastLayoutError_, said.d.line);
+        }
+        reporter_.say(said.d);
+        said_.pop_front();
+    }
+    if (xmlOver_ && meant_.done.empty()) {
+        read_.clear();
+    }
+}
+
 void Checker::finish() {
     if (encodingNumber_ != 0) {
-        reporter_.say(Level::warning, encodingNumber_, encodingColumn_,
-                      encodingMessage(encodingName_, codePage_.likely()));
+        post(Level::warning, encodingNumber_, encodingColumn_,
+             encodingMessage(encodingName_, codePage_.likely()), "pole-utf8");
     }
     if (crammed_) {
         // Said at the end, where it is known how many countries the report
         // reads from the lines after it.
-        reporter_.say(Level::error, 1, firstColumn(headerLine_),
-                      crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
-                          std::to_string(reportCountries_) +
-                          (reportCountries_ == 1 ? " riigi" : " riiki"));
+        post(Level::error, 1, firstColumn(headerLine_),
+             crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
+                 std::to_string(reportCountries_) + (reportCountries_ == 1 ? " riigi" : " riiki"),
+             "mitu-rida-real");
     }
     if (pending_) {
         pending_ = false;
@@ -685,15 +1061,15 @@ void Checker::finish() {
         // The byte after the last line handed out, or the first of a line of its own.
         const std::size_t line = lastUnended_ ? last : lastNumber_ + 1;
         const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
-        reporter_.say(
-            Level::error, line, column,
-            "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti");
+        post(Level::error, line, column,
+             "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti",
+             "ctrl-z");
     }
     if (lastNumber_ == 0 && !cut) {
-        reporter_.say(Level::warning, 1, 1, "andmefail on tühi");
+        post(Level::warning, 1, 1, "andmefail on tühi", "tühi-fail");
     } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
-        reporter_.say(Level::warning, last, 1,
-                      "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni");
+        post(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni",
+             "loetelu-lõpp-puudu");
     } else if (state_ == State::inStep && place_ != Place::opening) {
         std::string missing;
         for (Place p = place_;; p = after(p)) {
@@ -703,10 +1079,26 @@ void Checker::finish() {
             }
             missing += after(p) == Place::closing ? " ja " : ", ";
         }
-        reporter_.say(place_ == Place::closing ? Level::warning : Level::error, last, 1,
-                      "andmefail lõpeb riigi sees (riik algab real " +
-                          std::to_string(countryStart_) + "): puudu on " + missing);
+        post(place_ == Place::closing ? Level::warning : Level::error, last, 1,
+             "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
+                 "): puudu on " + missing,
+             "fail-lõpeb-riigis");
     }
+    judge(true);
+    // The average: said where nothing else is, since any fault said changes it.
+    if (xml_.result().outcome == xml::Outcome::read && meantKnown_ && !errorIn(0, SIZE_MAX, true) &&
+        reporter_.errors() == 0 && meant_.listEnd() != 0) {
+        char a[maxNumberLength], b[maxNumberLength];
+        const std::string printed(a, formatNumber(a, average(readInimesi_, readPind_), 2));
+        const std::string meant(b, formatNumber(b, average(meantInimesi_, meantPind_), 2));
+        if (printed != meant) {
+            post(
+                Level::error, meant_.listEnd(), 1,
+                "aruanne trükib keskmiseks tiheduseks " + printed + ", faili järgi on see " + meant,
+                "keskmine-erineb");
+        }
+    }
+    flush(true);
     reporter_.sum(countries_, reportCountries_);
 }
 

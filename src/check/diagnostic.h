@@ -1,5 +1,6 @@
-// What the check says of a data file: a diagnostic (level, place, message)
-// and the reporter that writes each as FILE:LINE:COLUMN: LEVEL: MESSAGE,
+// What the check says of a data file: a diagnostic (level, place, message,
+// code) and the reporter that writes each as FILE:LINE:COLUMN: LEVEL: MESSAGE
+// [CODE],
 // counts them, stops listing them past a limit of errors, and sums up.
 #ifndef TIHEDUS_DIAGNOSTIC_H
 #define TIHEDUS_DIAGNOSTIC_H
@@ -19,6 +20,7 @@ struct Diagnostic {
     std::size_t line;    // from 1
     std::size_t column;  // from 1, in bytes
     std::string message;
+    const char* code;  // the kind of fault: a short name that stays when the words change
 };
 
 class Reporter {
@@ -39,10 +41,7 @@ public:
         }
         static constexpr const char* words[] = {"viga", "hoiatus", "märkus"};
         write(fileName_ + ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": " +
-              words[static_cast<int>(d.level)] + ": " + d.message + '\n');
-    }
-    void say(Level level, std::size_t line, std::size_t column, std::string message) {
-        say(Diagnostic{level, line, column, std::move(message)});
+              words[static_cast<int>(d.level)] + ": " + d.message + " [" + d.code + "]\n");
     }
 
     std::size_t errors() const { return errors_; }

@@ -1,0 +1,221 @@
+// What a data file means, as a person reads it: a value's number only where
+// its form leaves no doubt, and what the report would print for a country
+// and for the list if it read them so. The check holds the report's own
+// printing (tally.h, numbers.h) to this, country by country.
+#ifndef TIHEDUS_MEANING_H
+#define TIHEDUS_MEANING_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/numbers.h"
+
+namespace meaning {
+
+// How certain a value's reading is.
+enum class Certainty {
+    plain,    // the documented form
+    spelt,    // another spelling whose meaning is certain (,5; 357.0; a unit that keeps it)
+    unknown,  // no form whose meaning is known: any reading of it is a guess
+    empty,    // nothing but white space
+};
+
+// A population in thousands, as a numerator over 1000 where it has more
+// decimals than thousands hold; an area in thousands of km².
+struct Value {
+    Certainty certainty = Certainty::unknown;
+    std::int64_t thousandths = 0;  // the value times 1000, in its unit's thousandths
+};
+
+namespace detail {
+
+// XML's white space: a value's text is read between it.
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && isSpace(v.front())) {
+        v.remove_prefix(1);
+    }
+    while (!v.empty() && isSpace(v.back())) {
+        v.remove_suffix(1);
+    }
+    return v;
+}
+
+// A unit after a number that keeps its meaning, as a person writes it after
+// a population in millions or an area in thousands of km²: whatever else
+// follows a number may change it (mld, tuh, k, km² alone, an exponent).
+inline bool keepsTheUnit(std::string_view text, bool population) {
+    static constexpr const char* populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
+    static constexpr const char* areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
+                                                "tuh km2", "tuh. km2", "tuhat km2"};
+    if (population) {
+        for (const char* unit : populationUnits) {
+            if (text == unit) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const char* unit : areaUnits) {
+        if (text == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits from `i` on, at most `most` of them (past that a value is no real
+// one, and is not read): their value and how many there were.
+inline std::size_t digitsAt(std::string_view v, std::size_t i, std::int64_t& value,
+                            std::size_t most) {
+    const std::size_t start = i;
+    value = 0;
+    while (i < v.size() && isDigit(v[i]) && i - start < most) {
+        value = value * 10 + (v[i] - '0');
+        ++i;
+    }
+    return i < v.size() && isDigit(v[i]) ? 0 : i - start;
+}
+
+}  // namespace detail
+
+// A population, written in millions with a decimal comma: an optional minus,
+// digits, and a comma and digits. Certain besides: no whole part (,5), white
+// space after the comma (84, 7), and a unit that says millions (5,3 mln).
+// A value of more than three decimals is no count of thousands, and is kept
+// in thousandths.
+inline Value population(std::string_view text) {
+    using namespace detail;
+    std::string_view v = trimmed(text);
+    Value out;
+    if (v.empty()) {
+        out.certainty = Certainty::empty;
+        return out;
+    }
+    bool spelt = false;
+    if (const std::size_t space = v.find_last_of(" \t\n\r");
+        space != std::string_view::npos && keepsTheUnit(v.substr(space + 1), true)) {
+        v = trimmed(v.substr(0, space));
+        spelt = true;
+    }
+    std::size_t i = 0;
+    const bool minus = !v.empty() && v[0] == '-';
+    i += minus;
+    std::int64_t whole = 0;
+    const std::size_t wholeDigits = digitsAt(v, i, whole, 12);
+    i += wholeDigits;
+    std::int64_t fraction = 0;
+    std::size_t decimals = 0;
+    if (i < v.size() && v[i] == ',') {
+        ++i;
+        if (i < v.size() && v[i] == ' ') {  // 84, 7
+            ++i;
+            spelt = true;
+        }
+        decimals = digitsAt(v, i, fraction, 6);
+        i += decimals;
+        if (decimals == 0) {
+            return out;
+        }
+        spelt = spelt || wholeDigits == 0;
+    } else if (wholeDigits == 0) {
+        return out;
+    }
+    if (i != v.size()) {
+        return out;
+    }
+    // In thousandths of a thousand: millions times 10^6, the decimals scaled to six places.
+    std::int64_t scale = 1;
+    for (std::size_t d = decimals; d < 6; ++d) {
+        scale *= 10;
+    }
+    out.thousandths = (whole * 1000000 + fraction * scale) * (minus ? -1 : 1);
+    out.certainty = spelt ? Certainty::spelt : Certainty::plain;
+    return out;
+}
+
+// An area, in whole thousands of km²: an optional minus and digits. Certain
+// besides: a whole number written with decimals that are all 0 (357,0 and
+// 357.0), and a unit that says thousands of km².
+inline Value area(std::string_view text) {
+    using namespace detail;
+    std::string_view v = trimmed(text);
+    Value out;
+    if (v.empty()) {
+        out.certainty = Certainty::empty;
+        return out;
+    }
+    bool spelt = false;
+    for (const char* unit :
+         {"tuh km²", "tuh. km²", "tuhat km²", "tuh km2", "tuh. km2", "tuhat km2"}) {
+        const std::string_view u(unit);
+        if (v.size() > u.size() && v.substr(v.size() - u.size()) == u &&
+            isSpace(v[v.size() - u.size() - 1])) {
+            v = trimmed(v.substr(0, v.size() - u.size()));
+            spelt = true;
+            break;
+        }
+    }
+    std::size_t i = 0;
+    const bool minus = !v.empty() && v[0] == '-';
+    i += minus;
+    std::int64_t whole = 0;
+    const std::size_t digits = digitsAt(v, i, whole, 12);
+    if (digits == 0) {
+        return out;
+    }
+    i += digits;
+    if (i < v.size() && (v[i] == ',' || v[i] == '.') && i + 1 < v.size()) {
+        ++i;
+        while (i < v.size() && v[i] == '0') {
+            ++i;
+        }
+        spelt = true;
+    }
+    if (i != v.size()) {
+        return out;
+    }
+    out.thousandths = whole * 1000 * (minus ? -1 : 1);
+    out.certainty = spelt ? Certainty::spelt : Certainty::plain;
+    return out;
+}
+
+// Whether a value is read: certain, and not empty.
+inline bool known(const Value& v) {
+    return v.certainty == Certainty::plain || v.certainty == Certainty::spelt;
+}
+
+// The value as the report's arithmetic takes it: a population in thousands,
+// an area whole; false where the value has a fraction of that unit, which
+// the report's reading never has.
+inline bool whole(const Value& v, std::int64_t& out) {
+    out = v.thousandths / 1000;
+    return v.thousandths % 1000 == 0;
+}
+
+// The density a country of these values has, printed as the report prints
+// it: its own arithmetic where the values are ones it can hold, else the
+// quotient rounded once to a float.
+inline std::string density(const Value& rahvaarv, const Value& pindala) {
+    std::int64_t thousands = 0, area = 0;
+    float d;
+    const bool areaFits = whole(pindala, area) && area >= INT32_MIN && area <= INT32_MAX;
+    if (whole(rahvaarv, thousands) && areaFits && thousands > -(std::int64_t{1} << 42) &&
+        thousands < (std::int64_t{1} << 42)) {
+        d = quotient(static_cast<std::int64_t>(counted(thousands)),
+                     static_cast<std::int32_t>(area));
+    } else {
+        d = static_cast<float>(static_cast<double>(rahvaarv.thousandths) /
+                               static_cast<double>(pindala.thousandths));
+    }
+    char text[maxNumberLength];
+    return std::string(text, formatNumber(text, d, 2));
+}
+
+}  // namespace meaning
+
+#endif
