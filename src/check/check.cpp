@@ -32,6 +32,11 @@ namespace {
 // "  <riik>", "/riik" for "</riik>", "nimi" for "<nimi/>"; empty when no tag
 // begins the line.
 std::string_view tagOf(std::string_view line) {
+    // A byte-order mark where two files were joined: to XML a character of
+    // the list's text between its countries, which means nothing to it.
+    if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // data: U+FEFF in UTF-8
+        line.remove_prefix(3);
+    }
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
@@ -351,6 +356,7 @@ private:
     // a comment that hides them from XML, say) before the check stops
     // comparing: what is kept for the comparison stays small.
     static constexpr std::size_t mostAhead = 1 << 16;
+    static constexpr std::size_t xmlPiece = 1 << 14;
 
     Input& in_;
     Reporter& reporter_;
@@ -365,6 +371,7 @@ private:
     MeantCountries meant_;
     xml::Reader xml_;
     bool xmlOver_ = false;          // the XML reading has ended, and what ended it been said
+    std::string toRead_;            // lines not yet handed to the XML reader
     ReadCountry reading_;           // the country the report is reading
     std::deque<ReadCountry> read_;  // the countries the report has read, not yet judged
     bool unmatchedSaid_ = false;
@@ -772,15 +779,28 @@ void Checker::checkValue(scan::Padded line, Place place) {
 
 // Each line goes to the XML reader as the file holds it: the report's lines
 // have lost their line feeds (and a CR before one, which XML drops too).
+// They go in pieces of some kilobytes, which the reader reads with fewer
+// constructs cut short than a line at a time.
 void Checker::toXml(std::string_view line) {
     if (xmlOver_) {
         return;
     }
-    xml_.feed(line, in_.linesLeft ? "\n" : "");
-    judge(false);
+    toRead_.append(line.data(), line.size());
+    if (in_.linesLeft) {
+        toRead_ += '\n';
+    }
+    if (toRead_.size() >= xmlPiece) {
+        xml_.feed(toRead_);
+        toRead_.clear();
+        judge(false);
+    }
 }
 
 void Checker::judge(bool end) {
+    if (end && !xmlOver_) {
+        xml_.feed(toRead_);
+        toRead_.clear();
+    }
     // A country is judged once the line after it is, where the line checker
     // says what a line it held back was.
     while (!meant_.done.empty() && (end || meant_.done.front().end < lastNumber_)) {

@@ -74,18 +74,23 @@ public:
             open_ = true;
             country_ = MeantCountry{};
             country_.start = at;
-            children_.clear();
+            used_ = 0;
         } else if (depth_ == 3) {
-            children_.push_back(Child{localName(name), MeantValue{}});
-            children_.back().value.present = true;
-            children_.back().value.at = at;
-        } else if (depth_ > 3 && !children_.empty()) {
-            children_.back().value.nested = true;
+            if (used_ == children_.size()) {
+                children_.emplace_back();
+            }
+            Child& child = children_[used_++];
+            child.kind = kindOf(name);
+            child.value = MeantValue{};
+            child.value.present = true;
+            child.value.at = at;
+        } else if (depth_ > 3 && used_ != 0) {
+            children_[used_ - 1].value.nested = true;
         }
     }
     void text(std::string_view text, xml::Position at) override {
-        if (depth_ == 3 && !children_.empty()) {
-            MeantValue& v = children_.back().value;
+        if (depth_ == 3 && used_ != 0) {
+            MeantValue& v = children_[used_ - 1].value;
             if (v.text.empty()) {
                 v.at = at;
             }
@@ -120,33 +125,56 @@ public:
     std::size_t lastEnd() const { return lastEnd_; }
 
 private:
+    // A value's element: which documented tag it has (valueCount for
+    // none), and what it holds. The elements are kept from country to
+    // country, so that their texts keep their buffers.
     struct Child {
-        std::string name;
+        std::size_t kind = valueCount;
         MeantValue value;
     };
 
+    // As localName() reads a name, without making it: this is every value's.
+    static std::size_t kindOf(std::string_view name) {
+        static constexpr std::string_view tags[valueCount] = {"nimi", "rahvaarv", "pindala"};
+        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+            name.remove_prefix(colon + 1);
+        }
+        for (std::size_t v = 0; v < valueCount; ++v) {
+            if (name.size() != tags[v].size()) {
+                continue;
+            }
+            std::size_t i = 0;
+            while (i < name.size() && (name[i] | 0x20) == tags[v][i]) {
+                ++i;
+            }
+            if (i == name.size()) {
+                return v;
+            }
+        }
+        return valueCount;
+    }
+
     void assign() {
-        static constexpr const char* tags[valueCount] = {"nimi", "rahvaarv", "pindala"};
         bool documented = false;
-        for (const Child& child : children_) {
-            for (std::size_t v = 0; v < valueCount; ++v) {
-                if (child.name == tags[v]) {
-                    documented = true;
-                    MeantValue& slot = country_.value[v];
-                    slot.twice = slot.present;
-                    if (!slot.present) {
-                        slot = child.value;
-                    }
-                }
+        for (std::size_t i = 0; i < used_; ++i) {
+            const Child& child = children_[i];
+            if (child.kind == valueCount) {
+                continue;
+            }
+            documented = true;
+            MeantValue& slot = country_.value[child.kind];
+            slot.twice = slot.present;
+            if (!slot.present) {
+                slot = child.value;
             }
         }
         if (documented) {
             return;
         }
-        for (std::size_t v = 0; v < valueCount && v < children_.size(); ++v) {
+        for (std::size_t v = 0; v < valueCount && v < used_; ++v) {
             country_.value[v] = children_[v].value;
         }
-        if (otherTags_.line == 0 && !children_.empty()) {
+        if (otherTags_.line == 0 && used_ != 0) {
             otherTags_ = country_.start;
         }
     }
@@ -155,6 +183,7 @@ private:
     bool open_ = false;
     MeantCountry country_;
     std::vector<Child> children_;
+    std::size_t used_ = 0;  // the children_ this country has
     xml::Position rootAt_{0, 0};
     bool rootDocumented_ = false;
     std::size_t listEnd_ = 0;

@@ -21,6 +21,7 @@
 #ifndef TIHEDUS_XML_H
 #define TIHEDUS_XML_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -137,7 +138,6 @@ private:
     enum class Phase { prolog, content, epilog, done };
     struct Saved {
         std::size_t at, line, lineStart;
-        Result result;
     };
 
     // Reads one construct at a time. One that met the end of what has come
@@ -145,7 +145,7 @@ private:
     // told the handler anything yet, since each tells it only once it is read.
     void pump() {
         while (phase_ != Phase::done) {
-            const Saved saved{at_, line_, lineStart_, result_};
+            const Saved saved{at_, line_, lineStart_};
             touched_ = false;
             bool ok = false;
             switch (phase_) {
@@ -167,7 +167,8 @@ private:
                 at_ = saved.at;
                 line_ = saved.line;
                 lineStart_ = saved.lineStart;
-                result_ = saved.result;
+                // Nothing had stopped the reading before this construct.
+                result_ = Result{};
                 break;
             }
             if (!ok || phase_ == Phase::epilog) {
@@ -203,11 +204,21 @@ private:
     // Whether the construct being read met the end of what has come, while
     // more may: nothing of it may be told then.
     bool cut() const { return touched_ && !final_; }
+    // A bytes' difference in what has come decides it; only a prefix that
+    // matches as far as it goes waits for more.
     bool startsWith(std::string_view s) {
-        if (at_ + s.size() > doc_.size()) {
-            touched_ = true;
+        const std::size_t have = std::min(s.size(), doc_.size() - std::min(at_, doc_.size()));
+        const char* p = doc_.data() + at_;
+        for (std::size_t i = 0; i < have; ++i) {
+            if (p[i] != s[i]) {
+                return false;
+            }
         }
-        return doc_.substr(at_, s.size()) == s;
+        if (have < s.size()) {
+            touched_ = true;
+            return false;
+        }
+        return true;
     }
 
     // The character at `at_`, its length in bytes in `length`; 0 with the
@@ -216,6 +227,12 @@ private:
         if (atEnd()) {
             length = 0;
             return 0;
+        }
+        // Most of a data file is ASCII that XML allows as it is.
+        const auto b = static_cast<unsigned char>(doc_[at_]);
+        if ((b >= 0x20 && b < 0x80) || b == '\n' || b == '\t') {
+            length = 1;
+            return b;
         }
         const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + at_;
         const auto* end = reinterpret_cast<const unsigned char*>(doc_.data()) + doc_.size();
@@ -257,9 +274,11 @@ private:
         advance(length, c);
         return true;
     }
+    // Lines are counted as the check counts them, at each LF byte: a lone CR
+    // is a line end to XML, not to the report, whose lines the messages name.
     void advance(std::size_t length, char32_t c) {
         at_ += length;
-        if (c == '\n') {
+        if (c == '\n' && doc_[at_ - 1] == '\n') {
             ++line_;
             lineStart_ = consumed_ + at_;
         }
@@ -310,6 +329,21 @@ private:
     // A name, production [5].
     bool name(std::string& out) {
         out.clear();
+        // An ASCII name, as nearly every one is, taken whole where what
+        // follows it is ASCII too (and so, surely, no character of a name).
+        const auto asciiNameChar = [](char c, bool first) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+                   (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+        };
+        std::size_t end = at_;
+        while (end < doc_.size() && asciiNameChar(doc_[end], end == at_)) {
+            ++end;
+        }
+        if (end > at_ && end < doc_.size() && static_cast<unsigned char>(doc_[end]) < 0x80) {
+            out.assign(doc_.data() + at_, end - at_);
+            at_ = end;
+            return true;
+        }
         std::size_t length;
         char32_t c = peek(length);
         if (length == 0 || !detail::isNameStart(c)) {
@@ -332,6 +366,7 @@ private:
     // one of the five predefined entities, or an entity the internal subset
     // declared.
     bool reference(std::string& out) {
+        const std::size_t start = at_ == 0 ? 0 : at_ - 1;
         if (startsWith("#")) {
             advance(1, '#');
             const bool hex = startsWith("x");
@@ -382,6 +417,7 @@ private:
         }
         const auto found = entities_.find(entity);
         if (found == entities_.end()) {
+            at_ = start;  // said at its '&', on the line of the whole reference
             const bool failed = fail("viide olemile „" + entity + "“, mida pole kirjeldatud");
             result_.entity = entity;
             return failed;
@@ -778,7 +814,21 @@ private:
             return open_.empty() ? fail("juurelement puudub") : unclosed("> puudub");
         }
         const Position line = here();
-        if (startsWith("</")) {
+        if (doc_[at_] != '<') {
+            if (open_.empty()) {
+                return fail("tekst seal, kus peaks algama juurelement");
+            }
+            return text();
+        }
+        if (at_ + 1 == doc_.size()) {
+            touched_ = true;
+            if (final_) {
+                return fail("märgend, mis ei lõpe");
+            }
+            return true;
+        }
+        const char second = doc_[at_ + 1];
+        if (second == '/') {
             const std::size_t at = at_;
             at_ += 2;
             std::string closing;
@@ -804,11 +854,11 @@ private:
             open_.pop_back();
             return true;
         }
-        if (startsWith("<!--")) {
+        if (second == '!' && startsWith("<!--")) {
             return open_.empty() ? fail("kommentaar seal, kus peaks algama juurelement")
                                  : comment();
         }
-        if (startsWith("<![CDATA[")) {
+        if (second == '!' && startsWith("<![CDATA[")) {
             if (open_.empty()) {
                 return fail("CDATA-lõik juurelemendist väljas");
             }
@@ -834,39 +884,33 @@ private:
             handler_.text(text, line);
             return true;
         }
-        if (startsWith("<?")) {
+        if (second == '?') {
             return instruction();
         }
-        if (startsWith("<!")) {
-            return fail("märgistus, mis pole element, kommentaar ega CDATA-lõik");
+        if (second == '!') {
+            return cut() ? true : fail("märgistus, mis pole element, kommentaar ega CDATA-lõik");
         }
-        if (startsWith("<")) {
-            ++at_;
-            std::string element;
-            if (!name(element)) {
-                return false;
-            }
-            std::vector<Attribute> attrs;
-            if (!attributes(attrs, ">")) {
-                return false;
-            }
-            const bool empty = startsWith("/>");
-            at_ += empty ? 2 : 1;
-            if (cut()) {
-                return true;  // read again, whole, once more has come
-            }
-            handler_.start(element, attrs, line);
-            if (empty) {
-                handler_.end(element, line);
-            } else {
-                open_.push_back(Open{std::move(element), line.line});
-            }
-            return true;
+        ++at_;
+        std::string element;
+        if (!name(element)) {
+            return false;
         }
-        if (open_.empty()) {
-            return fail("tekst seal, kus peaks algama juurelement");
+        attributes_.clear();
+        if (!attributes(attributes_, ">")) {
+            return false;
         }
-        return text();
+        const bool empty = startsWith("/>");
+        at_ += empty ? 2 : 1;
+        if (cut()) {
+            return true;  // read again, whole, once more has come
+        }
+        handler_.start(element, attributes_, line);
+        if (empty) {
+            handler_.end(element, line);
+        } else {
+            open_.push_back(Open{std::move(element), line.line});
+        }
+        return true;
     }
 
     // Character data up to the next '<', its references expanded.
@@ -874,6 +918,25 @@ private:
         const Position line = here();
         std::string out;
         while (!atEnd() && doc_[at_] != '<') {
+            // A run of ASCII that XML takes as it is, its line feeds counted.
+            std::size_t run = at_;
+            while (run < doc_.size()) {
+                const auto b = static_cast<unsigned char>(doc_[run]);
+                if (b == '<' || b == '&' || b == ']' || b >= 0x80 ||
+                    (b < 0x20 && b != '\n' && b != '\t')) {
+                    break;
+                }
+                if (b == '\n') {
+                    ++line_;
+                    lineStart_ = consumed_ + run + 1;
+                }
+                ++run;
+            }
+            if (run > at_) {
+                out.append(doc_.data() + at_, run - at_);
+                at_ = run;
+                continue;
+            }
             if (doc_[at_] == '&') {
                 ++at_;
                 if (!reference(out)) {
@@ -926,6 +989,7 @@ private:
         std::size_t line;  // where its start tag is
     };
     std::vector<Open> open_;
+    std::vector<Attribute> attributes_;  // the start tag's, kept for its buffer
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;  // from the document's start
