@@ -194,6 +194,38 @@ SLIPS = {
                                             (POPULATION, VALUE, "hoiatus", "koma-ees-tühi")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
+    # Forms other tools and habits write, where the report's reading is held
+    # to what XML and a person make of the file: an HTML entity, which XML
+    # does not know; an entity a DOCTYPE on the header line declares; an
+    # empty list before the real one (a second root to XML); a lone CR in a
+    # name, which XML reads as a line feed; digit groups, exponents, hex,
+    # other decimal signs and scale words, whose meaning no rule can know;
+    # an empty element; a misspelt tag among documented ones.
+    "an HTML entity in a name": (value(NAME - 1, b"Iirimaa", b"I&iacute;rimaa"),
+                                 (NAME, len(b"    <nimi>I") + 1, "viga", "tundmatu-viide")),
+    "an entity from a DOCTYPE on the header line": (
+        lambda lines: lines.__setitem__(0, b'<!DOCTYPE riigid [<!ENTITY ii "Iirimaa">]><riigid>') or
+        value(NAME - 1, b"Iirimaa", b"&ii;")(lines),
+        (NAME, 11, "viga", "aruanne-erineb")),
+    "an empty list before the list": (inserting(1, b"</riigid>"), (3, 3, "viga", "xml-vigane")),
+    "a lone CR in a name": (value(NAME - 1, b"Iirimaa", b"Iiri\rmaa"), (NAME, 11, "viga", "aruanne-erineb")),
+    "a population grouped by a thin space": (value(POPULATION - 1, b"5,3", "5\u2009300,0".encode()),
+                                             (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+    "an area grouped by an apostrophe": (value(AREA - 1, b"70", "70’273".encode()),
+                                         (AREA, AREA_VALUE + 2, "viga", "tekst-arvu-järel")),
+    "a population with an exponent": (value(POPULATION - 1, b"5,3", b"5,3E+00"),
+                                      (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+    "an area with an exponent": (value(AREA - 1, b"70", b"7e1"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-järel")),
+    "an area in hex": (value(AREA - 1, b"70", b"0x46"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-järel")),
+    "an Arabic decimal sign": (value(POPULATION - 1, b"5,3", "5\u066b3".encode()),
+                               (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+    "a middle dot for the decimal sign": (value(POPULATION - 1, b"5,3", "5\u00b73".encode()),
+                                          (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+    "thousands after a population": (value(POPULATION - 1, b"5,3", b"5300 tuh"),
+                                     (POPULATION, VALUE + 5, "viga", "tekst-arvu-järel")),
+    "an empty population element": (setting(POPULATION - 1, b"    <rahvaarv/>"), (POPULATION, 5, "viga", "tühi-väärtus")),
+    "a misspelt population tag": (lambda lines: lines.__setitem__(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
+                                  (POPULATION, 5, "viga", "tundmatu-märgend")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
         (CLOSE + 1, 3, "viga", "riik-loetelu-järel")),
@@ -273,6 +305,15 @@ def clean_files(host):
         # tag: XML reads the value the report reads.
         "comments after values": (sample().replace(b"</rahvaarv>", b"<!-- 2023 --></rahvaarv>")
                                   .replace(b"</nimi>", b"<?lang et?></nimi>"), 45, ZERO_AREAS),
+        # An apostrophe inside a double-quoted attribute; a byte-order mark
+        # where two files were joined; a namespace prefix on every country's
+        # tags.
+        "an apostrophe in an attribute": (sample().replace(b"<nimi>Iirimaa", b"<nimi en=\"Cote d'Ivoire\">Iirimaa"),
+                                          45, ZERO_AREAS),
+        "a byte-order mark before a country": (sample().replace(b"  <riik>\n    <nimi>Iirimaa",
+                                                                b"\xef\xbb\xbf  <riik>\n    <nimi>Iirimaa"), 45, ZERO_AREAS),
+        "a namespace prefix": (sample().replace(b"<riik>", b'<r:riik xmlns:r="urn:x">').replace(b"</riik>", b"</r:riik>"),
+                               45, ZERO_AREAS),
     }
     failures = []
     for what, (data, countries, notes) in files.items():
@@ -287,6 +328,13 @@ def clean_files(host):
     faults = [d for d in diagnostics(lines) if d[2] != "märkus"]
     if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-märgendid")] or status != 0:
         failures.append("other tag names: status %d, faults %r" % (status, faults))
+    # A misspelt tag in the first country of such a file is one error, at
+    # that country, whose tags are not as most countries' are.
+    misspelt = renamed.replace(b"<population>", b"<populaton>", 1).replace(b"</population>", b"</populaton>", 1)
+    status, lines, stderr = run_check(host, misspelt)
+    faults = [d[:3] + d[4:] for d in diagnostics(lines) if d[2] != "märkus"]
+    if status != 1 or faults != [(2, 3, "hoiatus", "muud-märgendid"), (2, 3, "viga", "märgend-erineb")]:
+        failures.append("a misspelt tag in the first country: status %d, faults %r" % (status, faults))
     # Andorra, the second country, has 0,1 million over an area of 0.
     status, lines, _ = run_check(host, sample())
     andorra = SAMPLE.index(b"    <nimi>Andorra</nimi>") + 3

@@ -1,7 +1,7 @@
 // The check's value rules alone, each a pure function: a table of values (or
 // value lines), the report's reading of each as its rules give it, and what
-// the rule must find (nothing, or a fault of a level whose message holds the
-// words given, at the place given). Each row's reading is held against the
+// the rule must find (nothing, or a fault of the kind, level and place
+// given). Each row's reading is held against the
 // report's own reader too, so that no rule is tried on a reading the report
 // does not make.
 //
@@ -21,9 +21,9 @@ namespace {
 using check::Found;
 using check::Level;
 
-// What a case expects: no fault (words null), or one.
+// What a case expects: no fault (code null), or one of a kind.
 struct Expected {
-    const char* words;
+    const char* code;
     Level level;
     std::size_t at;
 };
@@ -31,16 +31,16 @@ struct Expected {
 int failures = 0;
 
 void expect(const char* rule, std::string_view input, const Found& found, const Expected& want) {
-    const bool ok = want.words == nullptr
+    const bool ok = want.code == nullptr
                         ? !found
                         : found && found->level == want.level && found->at == want.at &&
-                              found->message.find(want.words) != std::string::npos;
+                              std::string_view(found->code) == want.code;
     if (!ok) {
         ++failures;
         std::printf("%s(\"%.*s\"): ", rule, static_cast<int>(input.size()), input.data());
         if (found) {
-            std::printf("level %d at %zu: %s\n", static_cast<int>(found->level), found->at,
-                        found->message.c_str());
+            std::printf("level %d at %zu [%s]: %s\n", static_cast<int>(found->level), found->at,
+                        found->code, found->message.c_str());
         } else {
             std::printf("nothing found\n");
         }
@@ -95,73 +95,51 @@ int main() {
     const Population populations[] = {
         {"84,7", 84700, false, {nullptr, viga, 0}},
         {"84, 7", 84700, false, {nullptr, viga, 0}},  // atoi skips the space: as meant
-        {",5",
-         500,
-         false,
-         {"koma ees pole numbrit; aruanne loeb väärtuseks 500 (tuhandetes)", hoiatus, 0}},
-        {"8.5",
-         8000,
-         false,
-         {"kümnendkohad eraldab koma, mitte punkt; aruanne loeb väärtuseks 8000", viga, 0}},
-        {"1,25",
-         3500,
-         false,
-         {"täpselt üks number; aruanne loeb väärtuseks 3500 (tuhandetes), mitte 1250", viga, 0}},
-        {"1 412,0",
-         1000,
-         false,
-         {"rühmitatud tühikuga; aruanne loeb väärtuseks 1000 (tuhandetes), mitte 1412000", viga,
-          0}},
+        {",5", 500, false, {"koma-ees-tühi", hoiatus, 0}},
+        {"8.5", 8000, false, {"arv-punkt", viga, 0}},
+        {"1,25", 3500, false, {"kümnendkohad", viga, 0}},
+        {"1 412,0", 1000, false, {"numbrirühm", viga, 0}},
         {"1\xC2\xA0"
          "412,5",
          1500,
          false,
-         {"mitte 1412500", viga, 0}},
+         {"numbrirühm", viga, 0}},
         {"1\xE2\x80\xAF"
          "412",
          1000,
          false,
-         {"mitte 1412000", viga, 0}},
-        {"12",
-         12000,
-         false,
-         {"on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks 12000", hoiatus, 0}},
-        {"5,3 mln", 5300, false, {"ega arvesta arvule järgnevat teksti „mln“", hoiatus, 4}},
+         {"numbrirühm", viga, 0}},
+        {"12", 12000, false, {"komata", hoiatus, 0}},
+        {"5,3 mln", 5300, false, {"ühik", hoiatus, 4}},
         // The report reads ",5" after the text, so only the text is left unread.
-        {"5 mln,5", 5500, false, {"teksti „mln“, mis võib arvu tähendust muuta", viga, 2}},
-        {"-5,3",
-         -4700,
-         false,
-         {"on negatiivne; aruanne loeb väärtuseks -4700 (tuhandetes), sest", viga, 0}},
-        {"", 0, false, {"rahvaarv puudub", viga, 0}},
+        {"5 mln,5", 5500, false, {"tekst-arvu-järel", viga, 2}},
+        {"-5,3", -4700, false, {"negatiivne", viga, 0}},
+        {"", 0, false, {"tühi-väärtus", viga, 0}},
         // <rahvaarv/> is <rahvaarv></rahvaarv> to XML: the same fault.
-        {"", 0, true, {"rahvaarv puudub (väärtus on tühi); aruanne loeb väärtuseks 0", viga, 0}},
-        {"5,3 milj", 5300, false, {"ega arvesta arvule järgnevat teksti „milj“", hoiatus, 4}},
+        {"", 0, true, {"tühi-väärtus", viga, 0}},
+        {"5,3 milj", 5300, false, {"ühik", hoiatus, 4}},
         // Text that may change the magnitude, and forms of a number the check
         // does not read: an error whatever follows.
-        {"1,4 mld", 1400, false, {"teksti „mld“, mis võib arvu tähendust muuta", viga, 4}},
-        {"84700 tuh", 84700000, false, {"teksti „tuh“, mis võib arvu tähendust muuta", viga, 6}},
-        {"1,4E+03", 1400, false, {"teksti „E+03“, mis võib arvu tähendust muuta", viga, 3}},
-        {"0x9", 0, false, {"teksti „x9“, mis võib arvu tähendust muuta", viga, 1}},
+        {"1,4 mld", 1400, false, {"tekst-arvu-järel", viga, 4}},
+        {"84700 tuh", 84700000, false, {"tekst-arvu-järel", viga, 6}},
+        {"1,4E+03", 1400, false, {"tekst-arvu-järel", viga, 3}},
+        {"0x9", 0, false, {"tekst-arvu-järel", viga, 1}},
         {"84\xD9\xAB"
          "7",
          84000,
          false,
-         {"mis võib arvu tähendust muuta", viga, 2}},  // the Arabic decimal sign
+         {"tekst-arvu-järel", viga, 2}},  // the Arabic decimal sign
         {"1\xE2\x80\x89"
          "412,0",
          1000,
          false,
-         {"mis võib arvu tähendust muuta", viga, 1}},  // a thin space between the groups
+         {"tekst-arvu-järel", viga, 1}},  // a thin space between the groups
         // A count of people written where millions are: past the world's.
-        {"84700000", 84700000000, false, {"rohkem kui maailma rahvaarv (8300 miljonit)", viga, 0}},
+        {"84700000", 84700000000, false, {"rahvaarv-liiga-suur", viga, 0}},
         {"8300,0", 8300000, false, {nullptr, viga, 0}},
-        {"abc", 0, false, {"pole arv; aruanne loeb väärtuseks 0", viga, 0}},
-        {"99999999999,3",
-         2147483647300,
-         false,
-         {"ei mahu 32 bitti; aruanne loeb väärtuseks 2147483647300", viga, 0}},
-        {"1,", 1000, false, {"koma järel pole numbrit", viga, 0}},
+        {"abc", 0, false, {"pole-arv", viga, 0}},
+        {"99999999999,3", 2147483647300, false, {"liiga-suur-arv", viga, 0}},
+        {"1,", 1000, false, {"koma-järel-tühi", viga, 0}},
     };
     for (const Population& p : populations) {
         const Line line(valueLine("rahvaarv", p.value, p.selfClosing));
@@ -177,24 +155,21 @@ int main() {
     };
     const Area areas[] = {
         {"358", 358, false, {nullptr, viga, 0}},
-        {"17 098",
-         17,
-         false,
-         {"rühmitatud tühikuga; aruanne loeb väärtuseks 17, mitte 17098", viga, 0}},
-        {"1 000 000", 1, false, {"mitte 1000000", viga, 0}},
-        {"4,5", 4, false, {"pole täisarv; aruanne loeb väärtuseks 4", viga, 0}},
-        {"-70", -70, false, {"on negatiivne; aruanne loeb väärtuseks -70", viga, 0}},
+        {"17 098", 17, false, {"numbrirühm", viga, 0}},
+        {"1 000 000", 1, false, {"numbrirühm", viga, 0}},
+        {"4,5", 4, false, {"pole-täisarv", viga, 0}},
+        {"-70", -70, false, {"negatiivne", viga, 0}},
         {"-0", 0, false, {nullptr, viga, 0}},
         // km² alone: the value may be square kilometres, not thousands of them.
-        {"70 km²", 70, false, {"teksti „km²“, mis võib arvu tähendust muuta", viga, 3}},
-        {"70 tuh km²", 70, false, {"ega arvesta arvule järgnevat teksti „tuh km²“", hoiatus, 3}},
-        {"357,0", 357, false, {"on kirjutatud komakohtadega, kuid on täisarv", hoiatus, 0}},
-        {"357.0", 357, false, {"on kirjutatud komakohtadega, kuid on täisarv", hoiatus, 0}},
-        {"17098242", 17098242, false, {"rohkem kui Maa maismaa (148 940 tuhat km²)", viga, 0}},
+        {"70 km²", 70, false, {"tekst-arvu-järel", viga, 3}},
+        {"70 tuh km²", 70, false, {"ühik", hoiatus, 3}},
+        {"357,0", 357, false, {"täisarv-komaga", hoiatus, 0}},
+        {"357.0", 357, false, {"täisarv-komaga", hoiatus, 0}},
+        {"17098242", 17098242, false, {"pindala-liiga-suur", viga, 0}},
         {"148940", 148940, false, {nullptr, viga, 0}},
-        {"", 0, true, {"pindala puudub (väärtus on tühi); aruanne loeb väärtuseks 0", viga, 0}},
-        {"", 0, false, {"pindala puudub", viga, 0}},
-        {"99999999999", 2147483647, false, {"ei mahu 32 bitti", viga, 0}},
+        {"", 0, true, {"tühi-väärtus", viga, 0}},
+        {"", 0, false, {"tühi-väärtus", viga, 0}},
+        {"99999999999", 2147483647, false, {"liiga-suur-arv", viga, 0}},
     };
     for (const Area& a : areas) {
         const Line line(valueLine("pindala", a.value, a.selfClosing));
@@ -208,10 +183,9 @@ int main() {
         Expected want;
     };
     const Name names[] = {
-        {"Bosnia &amp; Hertsegoviina",
-         {"viite „&amp;“ nii, nagu see on kirjutatud, mitte märgina „&“", hoiatus, 7}},
-        {"K&#252;pros", {"mitte märgina „ü“", hoiatus, 1}},
-        {"K&#xFC;pros", {"mitte märgina „ü“", hoiatus, 1}},
+        {"Bosnia &amp; Hertsegoviina", {"viide-nimes", hoiatus, 7}},
+        {"K&#252;pros", {"viide-nimes", hoiatus, 1}},
+        {"K&#xFC;pros", {"viide-nimes", hoiatus, 1}},
         {"A & B", {nullptr, viga, 0}},
         {"AT&T; Eesti", {nullptr, viga, 0}},
         {"&#0;", {nullptr, viga, 0}},
@@ -228,19 +202,15 @@ int main() {
     };
     const ValueLine lines[] = {
         {"    <nimi>Eesti</nimi>", {nullptr, viga, 0}},
-        {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>",
-         {"on väärtuses CDATA-lõik; aruanne ei tõlgenda XML-i ja loeb väärtuseks tühja teksti",
-          viga, 10}},
-        {"    <rahvaarv>1<!--x-->11</rahvaarv>",
-         {"on väärtuses kommentaar; aruanne ei tõlgenda XML-i ja loeb väärtuseks „1“", viga, 15}},
-        {"    <nimi><?pi x?>Eesti</nimi>", {"töötlemiskorraldus", viga, 10}},
+        {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>", {"märgistus-väärtuses", viga, 10}},
+        {"    <rahvaarv>1<!--x-->11</rahvaarv>", {"märgistus-väärtuses", viga, 15}},
+        {"    <nimi><?pi x?>Eesti</nimi>", {"märgistus-väärtuses", viga, 10}},
         {"    <nimi>Eesti<!-- EE --></nimi>", {nullptr, viga, 0}},  // XML reads „Eesti“ too
         {"    <rahvaarv>1,3<!-- 2023 --><?x y?></rahvaarv>", {nullptr, viga, 0}},
-        {"    <nimi>Eesti<!-- not closed", {"kommentaar", viga, 15}},
-        {"    <nimi title=\"a>b\">Eesti</nimi>",
-         {"on märgendi atribuudis märk >; aruanne loeb väärtuseks „b\">Eesti“", viga, 18}},
-        {"    <nimi>Eesti", {"puudub lõpumärgend", hoiatus, 15}},
-        {"    Eesti", {"pole märgendeid; aruanne loeb väärtuseks kogu rea „    Eesti“", viga, 4}},
+        {"    <nimi>Eesti<!-- not closed", {"märgistus-väärtuses", viga, 15}},
+        {"    <nimi title=\"a>b\">Eesti</nimi>", {"atribuudis-gt", viga, 18}},
+        {"    <nimi>Eesti", {"lõpumärgend-puudu", hoiatus, 15}},
+        {"    Eesti", {"märgendid-puudu", viga, 4}},
         {"    <nimi/>", {nullptr, viga, 0}},
     };
     for (const ValueLine& l : lines) {
@@ -258,11 +228,10 @@ int main() {
 
     // An area of 0: what the report prints, inf or nan alike when both are.
     expect("zeroAreaNote", "0, 100", check::zeroAreaNote(0, 100, "Andorra"),
-           {"riigi „Andorra“ tihedus ja kõrvalekalle on aruandes inf", markus, 0});
-    expect("zeroAreaNote", "0, 0", check::zeroAreaNote(0, 0, "X"),
-           {"kõrvalekalle on aruandes nan", markus, 0});
+           {"pindala-null", markus, 0});
+    expect("zeroAreaNote", "0, 0", check::zeroAreaNote(0, 0, "X"), {"pindala-null", markus, 0});
     expect("zeroAreaNote", "0, -1000", check::zeroAreaNote(0, -1000, "X"),
-           {"tihedus on aruandes -inf ja kõrvalekalle inf", markus, 0});
+           {"pindala-null", markus, 0});
     expect("zeroAreaNote", "5, 100", check::zeroAreaNote(5, 100, "X"), {nullptr, viga, 0});
     return failures == 0 ? 0 : 1;
 }

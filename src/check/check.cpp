@@ -326,6 +326,37 @@ private:
         return !tag.empty() && tag[0] != '/' && placeNamedBy(tag) == Place::header &&
                !layout_.is(Place::header, tag);
     }
+    // A value line whose tag is another than the one learnt, in a file of
+    // other tag names, closed on its line and no other line's tag: a value
+    // still, whose tag the comparison holds against most countries'.
+    bool renamedValue(std::string_view line, Place place, std::string_view tag) const {
+        if (place == Place::closing || tag.empty() || tag[0] == '/' ||
+            placeNamedBy(layout_.of(place)) != Place::header ||
+            placeNamedBy(tag) != Place::header || layout_.is(Place::opening, tag) ||
+            layout_.is(Place::closing, tag) || layout_.is(Place::header, tag)) {
+            return false;
+        }
+        for (const Place p : valuePlaces) {
+            if (p != place && layout_.is(p, tag)) {
+                return false;
+            }
+        }
+        const std::string closing = "</" + std::string(tag) + ">";
+        return line.find(closing) != std::string_view::npos;
+    }
+    // A value line in a file of documented tags whose tag is none of them,
+    // nor another line's, and is closed on its line: misspelt, or an extra
+    // line, which the next line tells.
+    bool misspeltValue(std::string_view line, Place place, std::string_view tag) const {
+        if (tag.empty() || tag[0] == '/' || placeNamedBy(tag) != Place::header ||
+            !layout_.has(place) || placeNamedBy(layout_.of(place)) == Place::header ||
+            layout_.is(Place::opening, tag) || layout_.is(Place::closing, tag) ||
+            layout_.is(Place::header, tag)) {
+            return false;
+        }
+        const std::string closing = "</" + std::string(tag) + ">";
+        return line.find(closing) != std::string_view::npos;
+    }
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
         say(Level::error, firstColumn(line),
@@ -408,11 +439,14 @@ private:
     std::size_t reportCountries_ = 0;  // the countries the report lists
     // A value line that bears the next value's documented tag: the line before
     // it missing, or the two swapped, which the next line tells.
+    // Or a value line whose tag is no documented one (misspelt): an extra
+    // line where the next bears this place's tag, else this place's value.
     struct Pending {
         std::size_t number;
-        std::string line;
+        std::string line;  // with the reader's slack behind it
         std::string tag;
         Place place;
+        bool misspelt;
     };
     bool pending_ = false;
     Pending held_;
@@ -575,7 +609,7 @@ void Checker::atCountryLine(scan::Padded line) {
         // this one (below), and none of them opens or closes a country.
         inPlace = true;
     } else if (layout_.has(place)) {
-        inPlace = tag == layout_.of(place);
+        inPlace = tag == layout_.of(place) || renamedValue(line, place, tag);
     } else {
         // While the layout is being learnt: a value line's tag opens, the
         // closing line's closes, and none is the country's opening tag or
@@ -587,13 +621,19 @@ void Checker::atCountryLine(scan::Padded line) {
         }
         inPlace = inPlace && !(place != Place::closing && layout_.is(Place::closing, tag));
     }
+    if (!inPlace && valueLine && misspeltValue(line, place, tag)) {
+        pending_ = true;
+        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, true};
+        held_.line.append(scan::slack, '\0');
+        return;
+    }
     if (!inPlace) {
         outOfStep(line, place, tag);
         return;
     }
     if (valueLine && named != Place::header && named == after(place)) {
         pending_ = true;
-        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place};
+        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, false};
         place_ = after(place);
         return;
     }
@@ -642,7 +682,19 @@ void Checker::seek(std::string_view line) {
 bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
     pending_ = false;
     const Place earlier = held_.place;
-    if (tag == documentedTag(earlier)) {
+    if (held_.misspelt && tag != documentedTag(earlier)) {
+        // The held line was the value, its tag misspelt (which the
+        // comparison names): judged as the value it is, then this line.
+        const std::size_t number = lastNumber_;
+        lastNumber_ = held_.number;
+        const std::size_t length = held_.line.size() - scan::slack;
+        checkValue(scan::Padded::inBuffer(held_.line.data(), length), earlier);
+        lastNumber_ = number;
+        place_ = after(earlier);
+        atCountryLine(line);
+        return true;
+    }
+    if (!held_.misspelt && tag == documentedTag(earlier)) {
         post(Level::error, held_.number, firstColumn(held_.line),
              std::string(wordsFor(earlier).stem) + " ja " + wordsFor(place_).stem +
                  " rida on ilmselt omavahel vahetatud: " + onPlace(earlier) + " on " +
@@ -910,6 +962,16 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                 population ? meaning::population(v.text) : meaning::area(v.text);
             const std::string reading =
                 population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
+            if (!v.present && !meant.unknownTag.empty()) {
+                code = "tundmatu-märgend";
+                message = "märgend " + shownTag(meant.unknownTag) +
+                          " pole ükski andmefaili märgenditest <nimi>, <rahvaarv> ja <pindala>, "
+                          "ja XML-i järgi pole sel riigil " +
+                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
+                          reading;
+                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, code);
+                continue;
+            }
             if (!v.present || !meaning::known(m)) {
                 code = "arv-tundmatu";
                 message +=
@@ -1105,6 +1167,26 @@ void Checker::finish() {
              "fail-lõpeb-riigis");
     }
     judge(true);
+    // Countries whose tags are other than most countries': the check reads
+    // them by their order, and cannot know whether they are the slip.
+    const auto& layouts = meant_.layouts();
+    if (layouts.size() > 1) {
+        std::size_t most = 0;
+        for (std::size_t i = 1; i < layouts.size(); ++i) {
+            most = layouts[i].countries > layouts[most].countries ? i : most;
+        }
+        for (std::size_t i = 0; i < layouts.size(); ++i) {
+            if (i != most) {
+                insert(Level::error, layouts[i].first.line, layouts[i].first.column,
+                       "selle riigi väärtuste märgendid on " + shown::quoted(layouts[i].tags) +
+                           ", enamikul riikidest (" + std::to_string(layouts[most].countries) +
+                           ") aga " + shown::quoted(layouts[most].tags) +
+                           ": kontroll loeb väärtused nende järjekorra järgi ega tea, kumb on "
+                           "kirjaviga",
+                       "märgend-erineb");
+            }
+        }
+    }
     // The average: said where nothing else is, since any fault said changes it.
     if (xml_.result().outcome == xml::Outcome::read && meantKnown_ && !errorIn(0, SIZE_MAX, true) &&
         reporter_.errors() == 0 && meant_.listEnd() != 0) {

@@ -32,7 +32,8 @@ struct MeantValue {
     bool nested = false;  // an element inside the value
     bool twice = false;   // the country has two of it
     std::string text;
-    xml::Position at{0, 0};  // the value's text, or its element where it has none
+    xml::Position at{0, 0};       // the value's text, or its element where it has none
+    xml::Position element{0, 0};  // its start tag
 };
 
 // One country of the list as XML reads it: from its start tag's line to its
@@ -41,6 +42,10 @@ struct MeantCountry {
     xml::Position start{0, 0};
     std::size_t end = 0;
     MeantValue value[valueCount];
+    // The first element among documented ones whose tag is none of them
+    // (<populaton>, where <rahvaarv> is missing): its name and place.
+    std::string unknownTag;
+    xml::Position unknownAt{0, 0};
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
 };
 
@@ -81,9 +86,13 @@ public:
             }
             Child& child = children_[used_++];
             child.kind = kindOf(name);
+            if (child.kind == valueCount) {
+                child.name.assign(name.data(), name.size());
+            }
             child.value = MeantValue{};
             child.value.present = true;
             child.value.at = at;
+            child.value.element = at;
         } else if (depth_ > 3 && used_ != 0) {
             children_[used_ - 1].value.nested = true;
         }
@@ -130,6 +139,7 @@ private:
     // country, so that their texts keep their buffers.
     struct Child {
         std::size_t kind = valueCount;
+        std::string name;  // where it is no documented tag
         MeantValue value;
     };
 
@@ -159,6 +169,10 @@ private:
         for (std::size_t i = 0; i < used_; ++i) {
             const Child& child = children_[i];
             if (child.kind == valueCount) {
+                if (country_.unknownTag.empty()) {
+                    country_.unknownTag = child.name;
+                    country_.unknownAt = child.value.element;
+                }
                 continue;
             }
             documented = true;
@@ -171,13 +185,43 @@ private:
         if (documented) {
             return;
         }
+        country_.unknownTag.clear();
         for (std::size_t v = 0; v < valueCount && v < used_; ++v) {
             country_.value[v] = children_[v].value;
         }
         if (otherTags_.line == 0 && used_ != 0) {
             otherTags_ = country_.start;
         }
+        // The tags' order, counted, so that a country that is not as most
+        // are can be told at the end.
+        std::string tags;
+        for (std::size_t i = 0; i < used_; ++i) {
+            tags += '<' + children_[i].name + '>';
+        }
+        for (Layout& layout : layouts_) {
+            if (layout.tags == tags) {
+                ++layout.countries;
+                return;
+            }
+        }
+        if (layouts_.size() < mostLayouts) {
+            layouts_.push_back(Layout{std::move(tags), 1, country_.start});
+        }
     }
+
+public:
+    // The tags of the countries read by their order, each order with how
+    // many countries have it and where the first of them begins.
+    struct Layout {
+        std::string tags;
+        std::size_t countries;
+        xml::Position first;
+    };
+    const std::vector<Layout>& layouts() const { return layouts_; }
+
+private:
+    static constexpr std::size_t mostLayouts = 16;
+    std::vector<Layout> layouts_;
 
     int depth_ = 0;
     bool open_ = false;
