@@ -5,6 +5,7 @@ with what the layout says of each slip, worked out here from where the slip
 stands in the file."""
 
 import os
+import random
 import re
 import sys
 
@@ -610,6 +611,216 @@ def quoting(host):
         failures.append("1 MiB value: %r" % [l[:120] for l in lines if "rahvaarv" in l])
     return "\n".join(failures)
 
+
+# The promise itself, held against Python's XML parser: a file the check
+# finds no error in is printed by the report as its writer meant it.
+PERSON_POPULATION = re.compile(r"^(?:(-?)(\d{1,12})(?:,( ?)(\d{1,6}))?|,(\d{1,6}))(?: (?:mln\.?|milj\.?|miljonit))?$")
+PERSON_AREA = re.compile(r"^(-?)(\d{1,12})(?:[.,]0+)?(?: (?:tuh\.?|tuhat) km[²2])?$")
+
+
+def meant_population(text):
+    """A population as a person reads it, in thousandths of a thousand (so
+    that no fraction of a thousand is lost); None where its form leaves its
+    meaning unknown, or it is no real population (below 0, above the
+    world's 8 300 million)."""
+    m = PERSON_POPULATION.match(text.strip(" \t\n\r"))
+    if not m:
+        return None
+    if m.group(5) is not None:
+        value = int(m.group(5).ljust(6, "0"))
+    else:
+        value = int(m.group(2)) * 10**6 + (int(m.group(4).ljust(6, "0")) if m.group(4) else 0)
+        value = -value if m.group(1) else value
+    return value if 0 <= value <= 8_300_000 * 1000 else None
+
+
+def meant_area(text):
+    """An area as a person reads it, in thousands of km²; None as above (the
+    Earth's land: 148 940 thousand km²)."""
+    m = PERSON_AREA.match(text.strip(" \t\n\r"))
+    if not m:
+        return None
+    value = int(m.group(2)) * (-1 if m.group(1) else 1)
+    return value if 0 <= value <= 148_940 else None
+
+
+def with_references_read(name: bytes) -> bytes:
+    """The report's name with each reference XML defines read: the reading
+    the check says in a warning (a name's &amp; is printed as written)."""
+    def read(m):
+        body = m.group(1)
+        table = {b"amp": "&", b"lt": "<", b"gt": ">", b"quot": '"', b"apos": "'"}
+        if body in table:
+            return table[body].encode()
+        try:
+            point = int(body[2:], 16) if body[:2] in (b"#x", b"#X") else int(body[1:]) if body[:1] == b"#" else None
+            return chr(point).encode() if point else m.group(0)
+        except (ValueError, OverflowError):
+            return m.group(0)
+    return re.sub(rb"&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-z]+);", read, name)
+
+
+def meant_report(data):
+    """What the report would print if it read `data` as XML and a person do:
+    (the listing's lines of density and name, the average's line), or None
+    where the file's meaning is not known. A Ctrl-Z with only white space
+    after it ends a file as it does in DOS."""
+    import xml.etree.ElementTree as ET
+    import model
+    z = data.find(b"\x1a")
+    if z >= 0 and not data[z + 1:].strip():
+        data = data[:z]
+    try:
+        root = ET.fromstring(data)
+    except ET.ParseError:
+        return None
+    lines, inimesi, pind = [], 0, 0
+    for country in root:
+        values = {}
+        children = list(country)
+        for child in children:
+            local = child.tag.rsplit("}", 1)[-1].rsplit(":", 1)[-1].lower()
+            if local in ("nimi", "rahvaarv", "pindala"):
+                if local in values or len(child):
+                    return None
+                values[local] = child.text or ""
+        if not values:  # other tags throughout: by their order, as the report reads them
+            values = dict(zip(("nimi", "rahvaarv", "pindala"), (c.text or "" for c in children)))
+        if len(values) != 3 or any(len(c) for c in children):
+            return None
+        name, population, area = values["nimi"], meant_population(values["rahvaarv"]), meant_area(values["pindala"])
+        if population is None or area is None or population % 1000 or any(ord(c) < 32 and c != "\t" for c in name):
+            return None
+        rahvaarv = model.f32(population // 1000)
+        lines.append(model.form(model.density(rahvaarv, area)).encode() + b"\t" + name.encode())
+        inimesi, pind = inimesi + int(rahvaarv), pind + area
+    return lines, b"Keskmine tihedus " + model.form(model.average(inimesi, pind)).encode()
+
+
+def printed_report(stdout):
+    """The report's listing lines and its average's line, names with their
+    references read as the check's warning says them."""
+    lines = stdout.split(b"\n")
+    k = next(i for i, line in enumerate(lines) if line.startswith(b"Keskmine tihedus ") and i > 0 and not lines[i - 1])
+    listing = [line.split(b"\t", 1) for line in lines[:k - 1]]
+    return [d + b"\t" + with_references_read(n) for d, n in listing], lines[k]
+
+
+PROMISE_SLIPS = [
+    # (what, a change of one country's (name, population, area) texts)
+    ("a point for the comma", lambda c, r: (c[0], c[1].replace(",", "."), c[2])),
+    ("two decimals", lambda c, r: (c[0], c[1] + str(r.randrange(10)), c[2])),
+    ("grouped digits", lambda c, r: (c[0], r.choice([" ", "\u2009", "\u00a0", "'", "\u2019"]).join(["1", "412,0"]), c[2])),
+    ("an exponent", lambda c, r: (c[0], c[1] + "E+0" + str(r.randrange(3)), c[2])),
+    ("hex", lambda c, r: (c[0], c[1], "0x%x" % int(c[2]))),
+    ("another decimal sign", lambda c, r: (c[0], c[1].replace(",", r.choice(["\u066b", "\u00b7"])), c[2])),
+    ("a unit that keeps the meaning", lambda c, r: (c[0], c[1] + " mln", c[2] + " tuh km²")),
+    ("a scale word", lambda c, r: (c[0], c[1] + r.choice([" mld", " tuh", "k"]), c[2])),
+    ("people, not millions", lambda c, r: (c[0], str(int(float(c[1].replace(",", ".")) * 10**6)), c[2])),
+    ("square kilometres", lambda c, r: (c[0], c[1], c[2] + "000")),
+    ("no whole part", lambda c, r: (c[0], "," + c[1].split(",")[1], c[2])),
+    ("a space after the comma", lambda c, r: (c[0], c[1].replace(",", ", "), c[2])),
+    ("a whole area with decimals", lambda c, r: (c[0], c[1], c[2] + r.choice([".0", ",0", ",00"]))),
+    ("an area with a fraction", lambda c, r: (c[0], c[1], c[2] + ",5")),
+    ("a negative value", lambda c, r: (c[0], "-" + c[1], c[2])),
+    ("an empty value", lambda c, r: (c[0], c[1], "")),
+    ("text", lambda c, r: (c[0], "umbes " + c[1], c[2])),
+    ("an entity reference", lambda c, r: (c[0].replace("a", "&amp;", 1) if "a" in c[0] else c[0] + " &amp; Co", c[1], c[2])),
+    ("a character reference", lambda c, r: (c[0] + "&#252;", c[1], c[2])),
+    ("an HTML entity", lambda c, r: (c[0] + "&uuml;", c[1], c[2])),
+    ("a line feed from a reference", lambda c, r: (c[0] + "&#10;x", c[1], c[2])),
+    ("a bare ampersand", lambda c, r: (c[0] + " & Co", c[1], c[2])),
+    ("a lone CR", lambda c, r: (c[0][:2] + "\r" + c[0][2:], c[1], c[2])),
+    ("a comment in a value", lambda c, r: (c[0], c[1][:1] + "<!--x-->" + c[1][1:], c[2])),
+    ("a comment after a value", lambda c, r: (c[0], c[1] + "<!-- 2023 -->", c[2])),
+    ("a CDATA name", lambda c, r: ("<![CDATA[" + c[0] + "]]>", c[1], c[2])),
+]
+
+PROMISE_LAYOUTS = [
+    # (what, a change of the file's lines)
+    ("a line deleted", lambda ls, r: ls.pop(r.randrange(1, len(ls) - 1))),
+    ("a line twice", lambda ls, r: ls.insert(r.randrange(1, len(ls) - 1), ls[r.randrange(1, len(ls) - 1)])),
+    ("a blank line", lambda ls, r: ls.insert(r.randrange(1, len(ls) - 1), "")),
+    ("two lines swapped", lambda ls, r: (lambda i: ls.__setitem__(slice(i, i + 2), [ls[i + 1], ls[i]]))(r.randrange(1, len(ls) - 2))),
+    ("an extra element", lambda ls, r: ls.insert(r.randrange(2, len(ls) - 1), "    <pealinn>X</pealinn>")),
+    ("an XML declaration", lambda ls, r: ls.insert(0, '<?xml version="1.0" encoding="UTF-8"?>')),
+    ("a DOCTYPE's entity", lambda ls, r: ls.__setitem__(0, '<!DOCTYPE riigid [<!ENTITY e "E">]>' + ls[0]) or
+     ls.__setitem__(2, ls[2].replace("</nimi>", "&e;</nimi>"))),
+    ("the list's closing line indented", lambda ls, r: ls.__setitem__(len(ls) - 1, "  " + ls[-1])),
+    ("the list's closing line deleted", lambda ls, r: ls.pop()),
+    ("an empty list first", lambda ls, r: ls.insert(1, "</riigid>")),
+    ("a country on one line", lambda ls, r: ls.__setitem__(slice(1, 6), ["".join(x.strip() for x in ls[1:6])])),
+    ("a misspelt tag", lambda ls, r: (lambda i: ls.__setitem__(i, ls[i].replace("rahvaarv>", "rahvarv>")))(
+        r.choice([i for i, l in enumerate(ls) if "rahvaarv" in l]))),
+    ("a namespace prefix", lambda ls, r: ls.__setitem__(slice(0, len(ls)), [l.replace("<riik>", '<r:riik xmlns:r="u">')
+                                                                         .replace("</riik>", "</r:riik>") for l in ls])),
+    ("other tag names", lambda ls, r: ls.__setitem__(slice(0, len(ls)), [l.replace("nimi>", "name>").replace(
+        "rahvaarv>", "population>").replace("pindala>", "area>") for l in ls])),
+    ("an empty element", lambda ls, r: (lambda i: ls.__setitem__(i, "    <pindala/>"))(
+        r.choice([i for i, l in enumerate(ls) if "pindala" in l]))),
+    ("a byte-order mark before a country", lambda ls, r: ls.__setitem__(1, "\ufeff" + ls[1])),
+    ("a Ctrl-Z", lambda ls, r: ls.__setitem__(r.randrange(1, len(ls)), "\x1a" + ls[-1])),
+    ("an apostrophe in an attribute", lambda ls, r: ls.__setitem__(2, ls[2].replace("<nimi>", "<nimi en=\"Cote d'Ivoire\">"))),
+]
+
+
+def promise_file(rng):
+    """A short list with one or two slips of the kinds above, and what they were."""
+    countries = [("Riik %d" % i, "%d,%d" % (rng.randrange(1, 200), rng.randrange(10)), "%d" % rng.randrange(1, 2000))
+                 for i in range(rng.randrange(2, 6))]
+    done = []
+    for _ in range(rng.randrange(1, 3)):
+        if rng.random() < 0.6:
+            what, change = rng.choice(PROMISE_SLIPS)
+            i = rng.randrange(len(countries))
+            countries[i] = change(countries[i], rng)
+            done.append(what)
+        else:
+            done.append(None)
+    lines = ["<riigid>"]
+    for name, population, area in countries:
+        lines += ["  <riik>", "    <nimi>%s</nimi>" % name, "    <rahvaarv>%s</rahvaarv>" % population,
+                  "    <pindala>%s</pindala>" % area, "  </riik>"]
+    lines.append("</riigid>")
+    for i, what in enumerate(done):
+        if what is None:
+            what, change = rng.choice(PROMISE_LAYOUTS)
+            change(lines, rng)
+            done[i] = what
+    data = ("\n".join(lines) + "\n").encode()
+    return (data.replace(b"\n", b"\r\n") if rng.random() < 0.1 else data), done
+
+
+@case(slow=True)
+def the_promise(host):
+    """A seeded generator's files, one or two slips each, of many kinds: on
+    every file whose report differs from what Python's XML parser and a
+    person's number rules make of it, the check gives an error, and on none
+    read as meant (the listing and the average as the file means them, a
+    name's references read as its warning says) does it give one, but for
+    a construct it says it does not read."""
+    rng = random.Random(34)
+    count = 60 if host.emulator else 240
+    problems, misread, read = [], 0, 0
+    for i in range(count):
+        data, what = promise_file(rng)
+        meant = meant_report(data)
+        report = blackbox.run(host, data)
+        printed = printed_report(report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout)
+        status, lines, _ = run_check(host, data)
+        errors = [d for d in diagnostics(lines) if d[2] == "viga"]
+        as_meant = meant is not None and printed == meant
+        misread += not as_meant
+        read += as_meant
+        if not as_meant and (not errors or status != 1):
+            problems.append("file %d (%s): misread with no error:\n%r\nreport %r\nmeant %r\n%s" % (
+                i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
+        if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
+            problems.append("file %d (%s): read as meant, but %r\n%r" % (i, ", ".join(what), errors[:2], data[:400]))
+    print("%d files: %d misread or of no known meaning, %d read as meant" % (count, misread, read))
+    if misread < count // 4 or read < count // 10:
+        problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
+    return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count) if problems else "")
 
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))
