@@ -45,6 +45,15 @@ mkdir -p "$seeds"
 for f in "$root"/tests/cases/*/EuroopaRiigid.xml "$root"/EuroopaRiigid.xml; do
     cp "$f" "$seeds/$(basename "$(dirname "$f")").xml"
 done
+# What the check's XML reader reads besides: a declaration, a DOCTYPE with an
+# entity, references, CDATA, comments, instructions, prefixes, CR line ends.
+printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<!DOCTYPE riigid [<!ENTITY e "Eesti"><!-- c -->]>' '<riigid>' \
+    '  <r:riik xmlns:r="u" a='"'"'x'"'"'>' '    <r:nimi>&e; &amp; &#252;&#xFC;<![CDATA[<x>]]></r:nimi>' \
+    '    <rahvaarv>1,3<!-- 2023 --><?pi x?></rahvaarv>' '    <pindala>45.0</pindala>' '  </r:riik>' \
+    '</riigid>' >"$seeds/xml.xml"
+printf '<riigid>\r  <riik>\r    <nimi>A</nimi>\r    <rahvaarv>, 5 mln</rahvaarv>\r    <pindala/>\r  </riik>\r</riigid>' \
+    >"$seeds/cr.xml"
 
 work=$out/work/a/b
 mkdir -p "$work"
