@@ -77,10 +77,17 @@ bool isBlank(std::string_view line) {
 // How many elements' tags a line holds: the '<'s that begin one, not those of
 // a comment, a CDATA section or a processing instruction (value_rules.h
 // speaks of those).
+// An element closed on itself inside a value (<b/>) is no line of the
+// layout's either: the report reads the value up to it.
 std::size_t tagsIn(std::string_view line) {
     std::size_t n = 0;
     for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i + 1)) {
-        n += i + 1 == line.size() || (line[i + 1] != '!' && line[i + 1] != '?');
+        const std::size_t gt = line.find('>', i);
+        const bool closedOnItself = gt != std::string_view::npos && gt > i + 1 &&
+                                    line[gt - 1] == '/' && line.find('<', i + 1) > gt &&
+                                    line[i + 1] != '/';
+        n += (i + 1 == line.size() || (line[i + 1] != '!' && line[i + 1] != '?')) &&
+             !(closedOnItself && i != line.find('<'));
     }
     return n;
 }
@@ -302,8 +309,10 @@ private:
     void atOpening(scan::Padded line);
     void atCountryLine(scan::Padded line);
     void outOfStep(scan::Padded line, Place expected, std::string_view tag);
+    // `said`: the fault is said already, and only that the report reads on
+    // out of step follows.
     void outOfStepAt(std::size_t number, std::string_view line, Place expected,
-                     std::string_view tag);
+                     std::string_view tag, bool said = false);
     void seek(std::string_view line);
     bool resolvePending(scan::Padded line, std::string_view tag);
     void sayStep(std::size_t number, std::size_t column);
@@ -356,6 +365,31 @@ private:
         }
         const std::string closing = "</" + std::string(tag) + ">";
         return line.find(closing) != std::string_view::npos;
+    }
+    // Whether a line holds the tag of another of the layout's lines than
+    // its own `tag`'s: a documented one, or one the file's countries have.
+    bool holdsOtherLines(std::string_view line, std::string_view tag) const {
+        for (std::size_t i = line.find('<'); i != std::string_view::npos;
+             i = line.find('<', i + 1)) {
+            std::size_t j = i + 1 + (i + 1 < line.size() && line[i + 1] == '/');
+            const std::size_t start = j;
+            while (j < line.size() && line[j] != '>' && line[j] != '/' && !isSpace(line[j])) {
+                ++j;
+            }
+            const std::string_view other = line.substr(start, j - start);
+            if (other.empty() || other == tag) {
+                continue;
+            }
+            if (placeNamedBy(other) != Place::header) {
+                return true;
+            }
+            for (std::size_t p = 0; p < places; ++p) {
+                if (layout_.is(static_cast<Place>(p), other)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
@@ -526,7 +560,8 @@ void Checker::atOpening(scan::Padded line) {
         return;
     }
     if (moreLines(line, 1)) {
-        outOfStep(line, Place::opening, tag);
+        // What the line holds is said; that the report reads on out of step follows.
+        outOfStepAt(lastNumber_, line, Place::opening, tag, true);
         return;
     }
     if (opensCountry(tag)) {
@@ -648,8 +683,12 @@ void Checker::atCountryLine(scan::Padded line) {
         layout_.learn(place, tag);
     }
     if (moreLines(line, valueLine ? 2 : 1)) {
-        outOfStep(line, place, tag);
-        return;
+        // One value with more elements on its line is read in step; the
+        // layout's other lines on it put the report out of step.
+        if (!valueLine || holdsOtherLines(line, tag)) {
+            outOfStepAt(lastNumber_, line, place, tag, true);
+            return;
+        }
     }
     if (valueLine) {
         checkValue(line, place);
@@ -721,7 +760,7 @@ void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag)
 }
 
 void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expected,
-                          std::string_view tag) {
+                          std::string_view tag, bool said) {
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
@@ -753,7 +792,9 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
         message = "rida on ilmselt üleliigne: " + want + ", aga on " +
                   (tag.empty() ? shown::quoted(line) : shownTag(tag));
     }
-    post(Level::error, number, firstColumn(line), message, code);
+    if (!said) {
+        post(Level::error, number, firstColumn(line), message, code);
+    }
     sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
@@ -972,7 +1013,14 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                 insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, code);
                 continue;
             }
-            if (!v.present || !meaning::known(m)) {
+            if (v.nested || v.twice) {
+                code = v.nested ? "märgistus-väärtuses" : "topelt-väärtus";
+                message += std::string(v.nested ? "väärtuses on teine element"
+                                                : "riigil on see väärtus kaks korda") +
+                           ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
+                           "väärtuseks " +
+                           reading + " ja trükib tiheduseks " + verdict.printed;
+            } else if (!v.present || !meaning::known(m)) {
                 code = "arv-tundmatu";
                 message +=
                     "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
