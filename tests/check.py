@@ -352,6 +352,14 @@ def clean_files(host):
         note = (andorra, AREA_VALUE, "märkus", "pindala on 0: riigi „Andorra“ " + said, "pindala-null")
         if note not in diagnostics(lines):
             failures.append("population %r: no note %r at line %d: %r" % (population, said, andorra, lines[:3]))
+    # An area the report reads as 0 from a value that is wrong has the error, not the note.
+    for area in [b"<pindala/>", b"<pindala>abc</pindala>", b"<pindala>0 km\xc2\xb2</pindala>"]:
+        data = sample().replace(b"<nimi>Andorra</nimi>\n    <rahvaarv>0,1</rahvaarv>\n    <pindala>0</pindala>",
+                                b"<nimi>Andorra</nimi>\n    <rahvaarv>0,1</rahvaarv>\n    " + area, 1)
+        status, lines, _ = run_check(host, data)
+        at_andorra = [(d[2], d[4]) for d in diagnostics(lines) if d[0] == andorra]
+        if [level for level, _ in at_andorra] != ["viga"]:
+            failures.append("area %r: %r at line %d" % (area, at_andorra, andorra))
     return "\n".join(failures)
 
 

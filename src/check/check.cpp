@@ -856,12 +856,14 @@ void Checker::checkValue(scan::Padded line, Place place) {
             break;
         case Place::area: {
             const std::int32_t pindala = areaOf(line);
-            const std::size_t errorsBefore = reporter_.errors();
-            if (!misread) {
-                say(areaFault(v, pindala), column, Value::area);
-            }
-            if (populationRead_ && reporter_.errors() == errorsBefore) {
-                say(zeroAreaNote(pindala, population_, name_), column);
+            const Found fault = misread ? std::nullopt : areaFault(v, pindala);
+            say(fault, column, Value::area);
+            // An area of 0 as it is written: not one the line or the value
+            // has an error in, whose 0 is the report's reading, not the file's.
+            const bool wrong = misread || (fault && fault->level == Level::error) ||
+                               (lineFault && lineFault->level == Level::error);
+            if (populationRead_ && !wrong) {
+                say(zeroAreaNote(pindala, population_, name_), column, Value::area);
             }
             break;
         }
@@ -995,7 +997,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
         std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
         const char* code = "aruanne-erineb";
         if (value == Value::name) {
-            message = "nimi " + shown::quoted(v.text) + ": aruanne trükib nimeks " +
+            message = "nimi " + shown::quoted(v.text) + ": aruanne kirjutab nimeks " +
                       shown::quoted(read.name);
         } else {
             const bool population = value == Value::population;
@@ -1019,18 +1021,18 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                                                 : "riigil on see väärtus kaks korda") +
                            ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
                            "väärtuseks " +
-                           reading + " ja trükib tiheduseks " + verdict.printed;
+                           reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (!v.present || !meaning::known(m)) {
                 code = "arv-tundmatu";
                 message +=
                     "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
                     "väärtuseks " +
-                    reading + " ja trükib tiheduseks " + verdict.printed;
+                    reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else {
                 message += "aruanne loeb väärtuseks " + reading + ", faili järgi on see " +
                            (population ? std::to_string(m.thousandths / 1000) + " (tuhandetes)"
                                        : std::to_string(m.thousandths / 1000)) +
-                           "; aruanne trükib tiheduseks " + verdict.printed +
+                           "; aruanne kirjutab tiheduseks " + verdict.printed +
                            (verdict.meant.empty() || verdict.meant == verdict.printed
                                 ? std::string()
                                 : ", mitte " + verdict.meant);
@@ -1242,10 +1244,10 @@ void Checker::finish() {
         const std::string printed(a, formatNumber(a, average(readInimesi_, readPind_), 2));
         const std::string meant(b, formatNumber(b, average(meantInimesi_, meantPind_), 2));
         if (printed != meant) {
-            post(
-                Level::error, meant_.listEnd(), 1,
-                "aruanne trükib keskmiseks tiheduseks " + printed + ", faili järgi on see " + meant,
-                "keskmine-erineb");
+            post(Level::error, meant_.listEnd(), 1,
+                 "aruanne kirjutab keskmiseks tiheduseks " + printed + ", faili järgi on see " +
+                     meant,
+                 "keskmine-erineb");
         }
     }
     flush(true);
