@@ -87,5 +87,36 @@ def readme_width(host):
     return "README.md has lines over 100 columns:\n" + "\n".join(wide) if wide else ""
 
 
+@case
+def check_codes_documented(host):
+    """Every code the check's messages carry is listed, with its example and
+    what to do, in both manual pages, and every code they list is one the
+    check gives: the codes as the sources pass them (a rule's Fault, a
+    message's last argument, a code chosen by a condition)."""
+    root = os.path.join(blackbox.HERE, "..")
+    source = ""
+    for name in ["check.cpp", "comparison.h", "value_rules.h"]:
+        with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
+            source += f.read()
+    word = r'"([a-zõäöü][a-zõäöü0-9]*(?:-[a-zõäöü0-9]+)*)"'
+    given = set(re.findall(r"Fault\{\s*" + word, source))
+    given |= set(re.findall(r"code = " + word, source))
+    for pair in re.findall(r"(?:Fault\{|code = )[^,;]*\? " + word + r"\s*:\s*" + word, source):
+        given |= set(pair)
+    given |= set(re.findall(r",\s*" + word + r"(?:,\s*Value::[a-z]+)?\);", source))
+    problems = []
+    for page in ["doc/tihedus.1", "doc/tihedus.et.1"]:
+        with open(os.path.join(root, page), encoding="utf-8") as f:
+            text = f.read()
+        listed = {c.replace("\\-", "-").replace("\\(:a", "ä").replace("\\(:u", "ü").replace("\\(:o", "ö")
+                  .replace("\\(~o", "õ") for c in re.findall(r"^\.B \[(.+)\]$", text, re.M)}
+        if given - listed:
+            problems.append("%s lacks %s" % (page, ", ".join(sorted(given - listed))))
+        if listed - given:
+            problems.append("%s lists codes the check does not give: %s" % (page, ", ".join(sorted(listed - given))))
+    if len(given) < 40:
+        problems.append("only %d codes found in the sources: the search has lost its way" % len(given))
+    return "\n".join(problems)
+
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))
