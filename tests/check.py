@@ -519,6 +519,7 @@ def read_as_meant(host):
     among the slips.)"""
     problems = []
     for what, change in [("84, 7", value(POPULATION - 1, b"5,3", b"5, 3")),
+                         ("84 ,7", value(POPULATION - 1, b"5,3", b"5 ,3")),
                          ("70,0", value(AREA - 1, b"70", b"70,0")),
                          ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln"))]:
         status, lines, _ = run_check(host, slipped(change))
@@ -622,7 +623,7 @@ def quoting(host):
 
 # The promise itself, held against Python's XML parser: a file the check
 # finds no error in is printed by the report as its writer meant it.
-PERSON_POPULATION = re.compile(r"^(?:(-?)(\d{1,12})(?:,( ?)(\d{1,6}))?|,(\d{1,6}))(?: (?:mln\.?|milj\.?|miljonit))?$")
+PERSON_POPULATION = re.compile(r"^(?:(-?)(\d{1,12})(?: ?,( ?)(\d{1,6}))?|,(\d{1,6}))(?: (?:mln\.?|milj\.?|miljonit))?$")
 PERSON_AREA = re.compile(r"^(-?)(\d{1,12})(?:[.,]0+)?(?: (?:tuh\.?|tuhat) km[²2])?$")
 
 

@@ -94,7 +94,8 @@ int main() {
     };
     const Population populations[] = {
         {"84,7", 84700, false, {nullptr, viga, 0}},
-        {"84, 7", 84700, false, {nullptr, viga, 0}},  // atoi skips the space: as meant
+        {"84, 7", 84700, false, {nullptr, viga, 0}},              // atoi skips the space: as meant
+        {"84 ,7", 84700, false, {"tühik-koma-ees", hoiatus, 2}},  // the comma still counts
         {",5", 500, false, {"koma-ees-tühi", hoiatus, 0}},
         {"8.5", 8000, false, {"arv-punkt", viga, 0}},
         {"1,25", 3500, false, {"kümnendkohad", viga, 0}},

@@ -781,8 +781,7 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                             shownTag(tag)
                       : country + " viimased read on ilmselt puudu: " + want +
                             ", aga algab uus riik " + shownTag(tag);
-    } else if (!tag.empty() && ((layout_.is(next, tag)) ||
-                                (expected == Place::opening && placeNamedBy(tag) == next))) {
+    } else if (!tag.empty() && (layout_.is(next, tag) || placeNamedBy(tag) == next)) {
         message = std::string(placeName(expected)) + " on ilmselt puudu: " +
                   (layout_.has(expected) ? "siin peaks olema" + expectedTag(expected) + ", aga on "
                                          : std::string("siin on juba ")) +

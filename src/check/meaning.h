@@ -84,8 +84,9 @@ inline std::size_t digitsAt(std::string_view v, std::size_t i, std::int64_t& val
 }  // namespace detail
 
 // A population, written in millions with a decimal comma: an optional minus,
-// digits, and a comma and digits. Certain besides: no whole part (,5), white
-// space after the comma (84, 7), and a unit that says millions (5,3 mln).
+// digits, and a comma and digits. Certain besides: no whole part (,5), a
+// space after the comma or before it (84, 7 and 84 ,7), and a unit that says
+// millions (5,3 mln).
 // A value of more than three decimals is no count of thousands, and is kept
 // in thousandths.
 inline Value population(std::string_view text) {
@@ -110,6 +111,10 @@ inline Value population(std::string_view text) {
     i += wholeDigits;
     std::int64_t fraction = 0;
     std::size_t decimals = 0;
+    if (wholeDigits != 0 && i + 1 < v.size() && v[i] == ' ' && v[i + 1] == ',') {  // 84 ,7
+        ++i;
+        spelt = true;
+    }
     if (i < v.size() && v[i] == ',') {
         ++i;
         if (i < v.size() && v[i] == ' ') {  // 84, 7

@@ -275,6 +275,11 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         const std::size_t later = comma ? std::string_view::npos : v.find(',', rest);
         const std::string_view unread =
             v.substr(rest, later == std::string_view::npos ? later : later - rest);
+        if (unread.empty()) {
+            // 84 ,7: the report reads the figure after the comma all the same.
+            return Fault{"tühik-koma-ees", Level::warning, end,
+                         shown() + ": koma ees on tühik; " + reading()};
+        }
         const bool unit = later == std::string_view::npos && isUnit(unread, true);
         return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
