@@ -227,6 +227,14 @@ SLIPS = {
     "an empty population element": (setting(POPULATION - 1, b"    <rahvaarv/>"), (POPULATION, 5, "viga", "tühi-väärtus")),
     "a misspelt population tag": (lambda lines: lines.__setitem__(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
                                   (POPULATION, 5, "viga", "tundmatu-märgend")),
+    # A header of three lines, or a DOCTYPE over three: said once, as so
+    # many extra lines, at the line the report takes for a country's; a
+    # file in UTF-16, said as such at its start.
+    "three header lines": (lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"]),
+                           (2, 1, "viga", "päis-liiast")),
+    "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
+                                                                                b"]>"]),
+                                   (2, 1, "viga", "päis-liiast")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
         (CLOSE + 1, 3, "viga", "riik-loetelu-järel")),
@@ -361,6 +369,19 @@ def clean_files(host):
         if [level for level, _ in at_andorra] != ["viga"]:
             failures.append("area %r: %r at line %d" % (area, at_andorra, andorra))
     return "\n".join(failures)
+
+
+@case
+def wide_encodings(host):
+    """A file in UTF-16 or UTF-32, with its byte-order mark or without, is one
+    error at 1:1 saying what it is, and nothing more."""
+    problems = []
+    for encoding in ["utf-16", "utf-16-le", "utf-32", "utf-32-be"]:
+        status, lines, _ = run_check(host, sample().decode().encode(encoding))
+        found = [(d[0], d[1], d[2], d[4]) for d in diagnostics(lines)]
+        if status != 1 or found != [(1, 1, "viga", "utf-16")]:
+            problems.append("%s: status %d, %r" % (encoding, status, found[:3]))
+    return "\n".join(problems)
 
 
 @case

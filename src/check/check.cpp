@@ -254,8 +254,25 @@ public:
         if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // data: a byte-order mark
             line.remove_prefix(3);
         }
+        // UTF-16 or UTF-32 (a byte-order mark of theirs, or the zero bytes of
+        // their ASCII): no line of it is what the report takes it for, so it
+        // is said once, as what it is, and nothing else is.
+        if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF" ||
+            line.find('\0') != std::string_view::npos) {
+            wide_ = true;
+            state_ = State::listDone;
+            xmlOver_ = true;
+            post(Level::error, 1, 1,
+                 "fail on UTF-16 või UTF-32 kodeeringus: aruanne loeb selle baite nii, nagu need "
+                 "on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta fail UTF-8-s",
+                 "utf-16");
+            return;
+        }
         layout_.learn(Place::header, tagOf(line));
         headerLine_ = std::string(line);
+        doctypeOpen_ = line.find("<!DOCTYPE") != std::string_view::npos &&
+                       line.find('[') != std::string_view::npos &&
+                       line.find("]>") == std::string_view::npos;
         crammed_ = tagsIn(line) > 2;
         toXml(line);
     }
@@ -320,6 +337,16 @@ private:
     void checkValue(scan::Padded line, Place place);
     bool moreLines(std::string_view line, std::size_t most);
     bool twoHeaderLines(scan::Padded line);
+    void sayHeader(std::size_t listLine);
+    // A line of a header before the list's tag: a declaration, a comment or
+    // a DOCTYPE, or any line inside a DOCTYPE's brackets.
+    static bool headerLike(std::string_view line) {
+        std::size_t i = 0;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        return line.substr(i, 2) == "<?" || line.substr(i, 2) == "<!";
+    }
     // Whether a tag is the list's closing one: the header's, closed, or any
     // closing tag where the header had none.
     bool closesList(std::string_view tag) const {
@@ -435,6 +462,8 @@ private:
     std::size_t lastError_ = 0, lastLayoutError_ = 0;
     MeantCountries meant_;
     xml::Reader xml_;
+    bool wide_ = false;             // the file is in UTF-16 or UTF-32
+    bool doctypeOpen_ = false;      // the header's DOCTYPE goes on past its first line
     bool xmlOver_ = false;          // the XML reading has ended, and what ended it been said
     std::string toRead_;            // lines not yet handed to the XML reader
     ReadCountry reading_;           // the country the report is reading
@@ -489,7 +518,8 @@ private:
 void Checker::feed(scan::Padded line) {
     // Once the input has ended inside a country, the report's reads repeat
     // the last line: it is the same line, and was judged once.
-    if (in_.lineNumber == lastNumber_) {
+    if (in_.lineNumber == lastNumber_ || wide_) {
+        lastNumber_ = in_.lineNumber;
         return;
     }
     lastNumber_ = in_.lineNumber;
@@ -543,8 +573,42 @@ bool Checker::moreLines(std::string_view line, std::size_t most) {
     return true;
 }
 
+// A header of more lines than one (a declaration, a comment, a DOCTYPE over
+// several lines, before the list's tag): the report takes the first for the
+// list's opening line and the second for the first country's.
+void Checker::sayHeader(std::size_t listLine) {
+    const std::size_t extra = listLine - 1;
+    post(Level::error, std::min<std::size_t>(2, listLine), 1,
+         "päises on ilmselt " +
+             (extra == 1 ? std::string("üks rida") : std::to_string(extra) + " rida") +
+             " liiast (" +
+             (extra == 1 ? "rida 1 " : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
+             shown::quoted(headerLine_) + "; loetelu algab real " + std::to_string(listLine) +
+             "): aruanne loeb rea 1 loetelu alguseks, rea 2 esimese riigi algusmärgendi reaks ja "
+             "kõik järgmised read nihkes",
+         "päis-liiast");
+}
+
 void Checker::atOpening(scan::Padded line) {
     const std::string_view tag = tagOf(line);
+    // More lines of a header that begins with a declaration, a comment or a
+    // DOCTYPE, before the list's own line.
+    if (countries_ == 0 && !layoutConfirmed_ && !stepSaid_ && headerLike(headerLine_) &&
+        (doctypeOpen_ || headerLike(line))) {
+        const std::string_view text = line;
+        if (doctypeOpen_ && text.find("]>") != std::string_view::npos) {
+            doctypeOpen_ = false;
+            const std::string_view after = text.substr(text.find("]>") + 2);
+            if (const std::size_t lt = after.find('<'); lt != std::string_view::npos) {
+                // The list opens on this line too: its countries come in step
+                // with the file, and out of step with the report.
+                layout_.learn(Place::header, tagOf(after.substr(lt)));
+                sayHeader(lastNumber_);
+                sayStep(lastNumber_ + 1, 1);
+            }
+        }
+        return;
+    }
     if (endsList(line)) {  // the list's end, where the report ends it too
         state_ = State::listDone;
         return;
@@ -604,16 +668,16 @@ bool Checker::twoHeaderLines(scan::Padded line) {
         placeNamedBy(tag) != Place::header) {
         return false;
     }
-    const std::size_t extra = headerLine_.empty() || headerLine_[0] != '<' ||
-                                      headerLine_[1] == '?' || headerLine_[1] == '!'
-                                  ? 1
-                                  : countryStart_;
-    post(Level::error, countryStart_, 1,
-         "päises on ilmselt üks rida liiast (rida " + std::to_string(extra) + " " +
-             shown::quoted(extra == 1 ? headerLine_ : "<" + layout_.of(Place::opening) + ">") +
-             "): aruanne loeb rea " + std::to_string(countryStart_) +
-             " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
-         "päis-liiast");
+    if (headerLike(headerLine_)) {
+        sayHeader(countryStart_);
+    } else {
+        post(Level::error, countryStart_, 1,
+             "päises on ilmselt üks rida liiast (rida " + std::to_string(countryStart_) + " " +
+                 shown::quoted("<" + layout_.of(Place::opening) + ">") + "): aruanne loeb rea " +
+                 std::to_string(countryStart_) +
+                 " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
+             "päis-liiast");
+    }
     sayStep(lastNumber_, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
     layout_.forget(Place::opening);
@@ -1168,6 +1232,11 @@ void Checker::flush(bool end) {
 }
 
 void Checker::finish() {
+    if (wide_) {
+        flush(true);
+        reporter_.sum(countries_, reportCountries_);
+        return;
+    }
     if (encodingNumber_ != 0) {
         post(Level::warning, encodingNumber_, encodingColumn_,
              encodingMessage(encodingName_, codePage_.likely()), "pole-utf8");
