@@ -76,18 +76,22 @@ bool isBlank(std::string_view line) {
 
 // How many elements' tags a line holds: the '<'s that begin one, not those of
 // a comment, a CDATA section or a processing instruction (value_rules.h
-// speaks of those).
-// An element closed on itself inside a value (<b/>) is no line of the
-// layout's either: the report reads the value up to it.
+// speaks of those), nor an element closed on itself after the line's first
+// tag (<b/> inside a value), which is no line of the layout's either: the
+// report reads the value up to it.
 std::size_t tagsIn(std::string_view line) {
     std::size_t n = 0;
-    for (std::size_t i = line.find('<'); i != std::string_view::npos; i = line.find('<', i + 1)) {
-        const std::size_t gt = line.find('>', i);
-        const bool closedOnItself = gt != std::string_view::npos && gt > i + 1 &&
-                                    line[gt - 1] == '/' && line.find('<', i + 1) > gt &&
-                                    line[i + 1] != '/';
-        n += (i + 1 == line.size() || (line[i + 1] != '!' && line[i + 1] != '?')) &&
-             !(closedOnItself && i != line.find('<'));
+    const std::size_t first = line.find('<');
+    for (std::size_t i = first; i != std::string_view::npos;) {
+        const std::size_t next = line.find('<', i + 1);
+        const bool markup = i + 1 < line.size() && (line[i + 1] == '!' || line[i + 1] == '?');
+        bool closedOnItself = false;
+        if (i != first && !markup && i + 1 < line.size() && line[i + 1] != '/') {
+            const std::size_t gt = line.find('>', i);
+            closedOnItself = gt != std::string_view::npos && gt < next && line[gt - 1] == '/';
+        }
+        n += !markup && !closedOnItself;
+        i = next;
     }
     return n;
 }
@@ -182,26 +186,6 @@ std::string shownTag(std::string_view tag) {
     shown::append(out, tag);
     out += '>';
     return out;
-}
-
-// Whether anything but white space follows the Ctrl-Z byte that ended the
-// input: the rest of its block, then whatever the file still gives.
-bool textAfterCtrlZ(Input& in) {
-    auto text = [](const char* p, const char* end) {
-        return !isBlank({p, static_cast<std::size_t>(end - p)});
-    };
-    if (text(in.ctrlZ + 1, in.ctrlZRead)) {
-        return true;
-    }
-    for (;;) {
-        const long n = os::readAvailable(in.file, in.block, in.capacity);
-        if (n <= 0) {
-            return false;
-        }
-        if (text(in.block, in.block + n)) {
-            return true;
-        }
-    }
 }
 
 // The check of one file: fed every line in order, with where the report

@@ -167,4 +167,31 @@ TIHEDUS_HOT_PATH bool readLine(Input& in, scan::Padded& line) {
     return true;
 }
 
+// Whether anything but white space (the C locale's) follows the Ctrl-Z byte
+// that ended the input: the rest of its block, then whatever the file still
+// gives. The report never asks; the check does, at the end, since text after
+// the byte is text the report never reads.
+inline bool textAfterCtrlZ(Input& in) {
+    const auto text = [](const char* p, const char* end) {
+        for (; p < end; ++p) {
+            if (*p != ' ' && (*p < '\t' || *p > '\r')) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (text(in.ctrlZ + 1, in.ctrlZRead)) {
+        return true;
+    }
+    for (;;) {
+        const long n = os::readAvailable(in.file, in.block, in.capacity);
+        if (n <= 0) {
+            return false;
+        }
+        if (text(in.block, in.block + n)) {
+            return true;
+        }
+    }
+}
+
 #endif
