@@ -128,15 +128,17 @@ std::string_view documentedTag(Place place) {
     }
 }
 
-// The value line a documented tag names; Place::header for none.
-Place placeNamedBy(std::string_view tag) {
+// The value line a documented tag names, if it is one.
+std::optional<Place> placeNamedBy(std::string_view tag) {
     for (const Place place : valuePlaces) {
         if (tag == documentedTag(place)) {
             return place;
         }
     }
-    return Place::header;
+    return std::nullopt;
 }
+
+bool documented(std::string_view tag) { return placeNamedBy(tag).has_value(); }
 
 // The file's layout as its countries have it: the tag each line of a
 // country begins with (the header's is the list's own). The format never
@@ -343,16 +345,14 @@ private:
         if (layout_.has(Place::opening)) {
             return tag == layout_.of(Place::opening);
         }
-        return !tag.empty() && tag[0] != '/' && placeNamedBy(tag) == Place::header &&
-               !layout_.is(Place::header, tag);
+        return !tag.empty() && tag[0] != '/' && !documented(tag) && !layout_.is(Place::header, tag);
     }
     // A value line whose tag is another than the one learnt, in a file of
     // other tag names, closed on its line and no other line's tag: a value
     // still, whose tag the comparison holds against most countries'.
     bool renamedValue(std::string_view line, Place place, std::string_view tag) const {
         if (place == Place::closing || tag.empty() || tag[0] == '/' ||
-            placeNamedBy(layout_.of(place)) != Place::header ||
-            placeNamedBy(tag) != Place::header || layout_.is(Place::opening, tag) ||
+            documented(layout_.of(place)) || documented(tag) || layout_.is(Place::opening, tag) ||
             layout_.is(Place::closing, tag) || layout_.is(Place::header, tag)) {
             return false;
         }
@@ -368,10 +368,9 @@ private:
     // nor another line's, and is closed on its line: misspelt, or an extra
     // line, which the next line tells.
     bool misspeltValue(std::string_view line, Place place, std::string_view tag) const {
-        if (tag.empty() || tag[0] == '/' || placeNamedBy(tag) != Place::header ||
-            !layout_.has(place) || placeNamedBy(layout_.of(place)) == Place::header ||
-            layout_.is(Place::opening, tag) || layout_.is(Place::closing, tag) ||
-            layout_.is(Place::header, tag)) {
+        if (tag.empty() || tag[0] == '/' || documented(tag) || !layout_.has(place) ||
+            !documented(layout_.of(place)) || layout_.is(Place::opening, tag) ||
+            layout_.is(Place::closing, tag) || layout_.is(Place::header, tag)) {
             return false;
         }
         const std::string closing = "</" + std::string(tag) + ">";
@@ -391,7 +390,7 @@ private:
             if (other.empty() || other == tag) {
                 continue;
             }
-            if (placeNamedBy(other) != Place::header) {
+            if (documented(other)) {
                 return true;
             }
             for (std::size_t p = 0; p < places; ++p) {
@@ -436,18 +435,58 @@ private:
 
     Input& in_;
     Reporter& reporter_;
-    struct Said {
-        Diagnostic d;
-        std::optional<Value> value;  // the value a rule's fault speaks of
+
+    // Where the reading stands: the last line fed, and what the file is.
+    std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
+    std::size_t lastLine_ = 0;    // its length
+    bool lastUnended_ = false;    // it was the input's last line, with no line feed
+    std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
+    bool wide_ = false;           // the file is in UTF-16 or UTF-32
+
+    // The line checker: the file's own layout, and where in it the next line stands.
+    Layout layout_;
+    bool layoutConfirmed_ = false;  // a country has been read whole in the layout learnt
+    State state_ = State::inStep;
+    Place place_ = Place::opening;  // where the next line stands, by the file's own layout
+    std::string headerLine_;
+    bool doctypeOpen_ = false;  // the header's DOCTYPE goes on past its first line
+    bool crammed_ = false;      // the header line holds the layout's other lines too
+    std::size_t countries_ = 0;
+    std::size_t countryStart_ = 0;
+    bool openingBare_ = false;  // this country's opening line is a tag with nothing after it
+    // A value line that bears the next value's documented tag: the line before
+    // it missing, or the two swapped, which the next line tells. Or a value
+    // line whose tag is no documented one (misspelt): an extra line where the
+    // next bears this place's tag, else this place's value.
+    struct Pending {
+        std::size_t number;
+        std::string line;  // with the reader's slack behind it
+        std::string tag;
+        Place place;
+        bool misspelt;
     };
-    std::deque<Said> said_;
-    // The last line an error said (of the layout's only) was of: what the
-    // comparison would say there is said.
-    std::size_t lastError_ = 0, lastLayoutError_ = 0;
+    bool pending_ = false;
+    Pending held_;
+
+    // The report's reading, as the line checker's messages state it.
+    std::string name_;             // this country's name
+    std::int64_t population_ = 0;  // this country's population
+    bool populationRead_ = false;
+    std::size_t reportCountries_ = 0;  // the countries the report lists
+
+    // What is said once a file: the first name that is not UTF-8 (line 0:
+    // none yet) and what every such name tells of the code page; the
+    // countries after the list's end; that the report reads out of step.
+    std::size_t encodingNumber_ = 0;
+    std::size_t encodingColumn_ = 0;
+    std::string encodingName_;
+    CodePage codePage_;
+    bool unreadSaid_ = false;
+    bool stepSaid_ = false;
+
+    // The comparison: the file as XML means it beside the report's reading.
     MeantCountries meant_;
     xml::Reader xml_;
-    bool wide_ = false;             // the file is in UTF-16 or UTF-32
-    bool doctypeOpen_ = false;      // the header's DOCTYPE goes on past its first line
     bool xmlOver_ = false;          // the XML reading has ended, and what ended it been said
     std::string toRead_;            // lines not yet handed to the XML reader
     ReadCountry reading_;           // the country the report is reading
@@ -459,44 +498,16 @@ private:
     std::int64_t readInimesi_ = 0, readPind_ = 0;
     std::int64_t meantInimesi_ = 0, meantPind_ = 0;
     bool meantKnown_ = true;
-    Layout layout_;
-    bool layoutConfirmed_ = false;  // a country has been read whole in the layout learnt
-    State state_ = State::inStep;
-    Place place_ = Place::opening;  // where the next line stands, by the file's own layout
-    std::string headerLine_;
-    std::size_t countryStart_ = 0;
-    std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
-    std::size_t lastLine_ = 0;    // its length
-    bool lastUnended_ = false;    // it was the input's last line, with no line feed
-    std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
-    bool unreadSaid_ = false;
-    // The first name that is not UTF-8 (line 0: none yet), and what every
-    // such name tells of the code page.
-    std::size_t encodingNumber_ = 0;
-    std::size_t encodingColumn_ = 0;
-    std::string encodingName_;
-    CodePage codePage_;
-    bool stepSaid_ = false;
-    bool crammed_ = false;         // the header line holds the layout's other lines too
-    bool openingBare_ = false;     // this country's opening line is a tag with nothing after it
-    std::int64_t population_ = 0;  // the report's reading of this country's population
-    bool populationRead_ = false;
-    std::string name_;  // the report's reading of this country's name
-    std::size_t countries_ = 0;
-    std::size_t reportCountries_ = 0;  // the countries the report lists
-    // A value line that bears the next value's documented tag: the line before
-    // it missing, or the two swapped, which the next line tells.
-    // Or a value line whose tag is no documented one (misspelt): an extra
-    // line where the next bears this place's tag, else this place's value.
-    struct Pending {
-        std::size_t number;
-        std::string line;  // with the reader's slack behind it
-        std::string tag;
-        Place place;
-        bool misspelt;
+
+    // What is said, held until the comparison has judged its lines.
+    struct Said {
+        Diagnostic d;
+        std::optional<Value> value;  // the value a rule's fault speaks of
     };
-    bool pending_ = false;
-    Pending held_;
+    std::deque<Said> said_;
+    // The last line an error said (of the layout's only) was of: what the
+    // comparison would say there is said.
+    std::size_t lastError_ = 0, lastLayoutError_ = 0;
 };
 
 void Checker::feed(scan::Padded line) {
@@ -648,8 +659,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
     }
     const std::string_view tag = tagOf(line);
     if (tag.empty() || tag[0] == '/' ||
-        std::string_view(line).find('>') + 1 != std::string_view(line).size() ||
-        placeNamedBy(tag) != Place::header) {
+        std::string_view(line).find('>') + 1 != std::string_view(line).size() || documented(tag)) {
         return false;
     }
     if (headerLike(headerLine_)) {
@@ -682,12 +692,12 @@ void Checker::atCountryLine(scan::Padded line) {
     }
     const bool closingTag = !tag.empty() && tag[0] == '/';
     const bool valueLine = place != Place::closing;
-    const Place named = placeNamedBy(tag);
+    const std::optional<Place> named = placeNamedBy(tag);
     bool inPlace;
     if (tag.empty()) {
         // A line with text but no tags holds a value still, read whole.
         inPlace = valueLine && !isBlank(line);
-    } else if (valueLine && named != Place::header) {
+    } else if (valueLine && named.has_value()) {
         // A documented tag stands for its value: another value's is read as
         // this one (below), and none of them opens or closes a country.
         inPlace = true;
@@ -697,8 +707,7 @@ void Checker::atCountryLine(scan::Padded line) {
         // While the layout is being learnt: a value line's tag opens, the
         // closing line's closes, and none is the country's opening tag or
         // another line's.
-        inPlace =
-            closingTag != valueLine && !layout_.is(Place::opening, tag) && named == Place::header;
+        inPlace = closingTag != valueLine && !layout_.is(Place::opening, tag) && !named.has_value();
         for (const Place p : valuePlaces) {
             inPlace = inPlace && !(p != place && layout_.is(p, tag));
         }
@@ -714,13 +723,13 @@ void Checker::atCountryLine(scan::Padded line) {
         outOfStep(line, place, tag);
         return;
     }
-    if (valueLine && named != Place::header && named == after(place)) {
+    if (valueLine && named.has_value() && named == after(place)) {
         pending_ = true;
         held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, false};
         place_ = after(place);
         return;
     }
-    if (valueLine && named != Place::header && named != place) {
+    if (valueLine && named.has_value() && named != place) {
         // An area where the population should be, say: still in step, but the
         // report reads it as this line's value.
         say(Level::error, firstColumn(line),
