@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -48,20 +49,16 @@ inline std::string_view trimmed(std::string_view v) {
 // A unit after a number that keeps its meaning, as a person writes it after
 // a population in millions or an area in thousands of km²: whatever else
 // follows a number may change it (mld, tuh, k, km² alone, an exponent).
+inline constexpr std::string_view populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
+inline constexpr std::string_view areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
+                                                 "tuh km2", "tuh. km2", "tuhat km2"};
+
 inline bool keepsTheUnit(std::string_view text, bool population) {
-    static constexpr const char* populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
-    static constexpr const char* areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
-                                                "tuh km2", "tuh. km2", "tuhat km2"};
-    if (population) {
-        for (const char* unit : populationUnits) {
-            if (text == unit) {
-                return true;
-            }
-        }
-        return false;
-    }
-    for (const char* unit : areaUnits) {
-        if (text == unit) {
+    const std::string_view* begin =
+        population ? std::begin(populationUnits) : std::begin(areaUnits);
+    const std::string_view* end = population ? std::end(populationUnits) : std::end(areaUnits);
+    for (const std::string_view* unit = begin; unit != end; ++unit) {
+        if (text == *unit) {
             return true;
         }
     }
@@ -155,9 +152,7 @@ inline Value area(std::string_view text) {
         return out;
     }
     bool spelt = false;
-    for (const char* unit :
-         {"tuh km²", "tuh. km²", "tuhat km²", "tuh km2", "tuh. km2", "tuhat km2"}) {
-        const std::string_view u(unit);
+    for (const std::string_view u : areaUnits) {
         if (v.size() > u.size() && v.substr(v.size() - u.size()) == u &&
             isSpace(v[v.size() - u.size() - 1])) {
             v = trimmed(v.substr(0, v.size() - u.size()));

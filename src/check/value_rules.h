@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "check/level.h"
+#include "check/meaning.h"
 #include "text/shown.h"
 #include "text/utf8.h"
 
@@ -136,26 +137,10 @@ inline bool plainNumber(std::string_view v, bool comma) {
 // of km². Any other text may change it (mld, tuh, k, an exponent, km² alone):
 // the check does not guess what it means.
 inline bool isUnit(std::string_view text, bool population) {
-    static constexpr const char* populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
-    static constexpr const char* areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
-                                                "tuh km2", "tuh. km2", "tuhat km2"};
     while (!text.empty() && isSpace(text.back())) {
         text.remove_suffix(1);
     }
-    if (population) {
-        for (const char* unit : populationUnits) {
-            if (text == unit) {
-                return true;
-            }
-        }
-        return false;
-    }
-    for (const char* unit : areaUnits) {
-        if (text == unit) {
-            return true;
-        }
-    }
-    return false;
+    return meaning::detail::keepsTheUnit(text, population);
 }
 
 // The most a real value can be, in the file's units: the world's population
