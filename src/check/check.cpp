@@ -487,10 +487,10 @@ private:
     // The comparison: the file as XML means it beside the report's reading.
     MeantCountries meant_;
     xml::Reader xml_;
-    bool xmlOver_ = false;          // the XML reading has ended, and what ended it been said
-    std::string toRead_;            // lines not yet handed to the XML reader
-    ReadCountry reading_;           // the country the report is reading
-    std::deque<ReadCountry> read_;  // the countries the report has read, not yet judged
+    bool xmlOver_ = false;     // the XML reading has ended, and what ended it been said
+    std::string toRead_;       // lines not yet handed to the XML reader
+    ReadCountry reading_;      // the country the report is reading
+    Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
     bool unmatchedSaid_ = false;
     bool otherTagsSaid_ = false;
     // The totals as the report adds them, and as the file means them
@@ -964,8 +964,7 @@ void Checker::judge(bool end) {
 }
 
 void Checker::judgeNext() {
-    const MeantCountry meant = std::move(meant_.done.front());
-    meant_.done.pop_front();
+    const MeantCountry& meant = meant_.done.front();
     while (!read_.empty() && read_.front().opening < meant.start.line) {
         notInFile(read_.front());
         read_.pop_front();
@@ -976,6 +975,7 @@ void Checker::judgeNext() {
     } else {
         notRead(meant);
     }
+    meant_.done.pop_front();
 }
 
 // Whether an error is held that was said of a line from `from` to `to`: any

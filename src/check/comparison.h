@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/meaning.h"
@@ -47,6 +48,32 @@ struct MeantCountry {
     std::string unknownTag;
     xml::Position unknownAt{0, 0};
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
+};
+
+// A first-in, first-out queue in one vector, emptied whole once all is
+// taken: the countries pass through it one a few lines, and a deque would
+// take memory from the allocator for nearly every one.
+template <typename T>
+class Queue {
+public:
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    T& front() { return items_[head_]; }
+    const T& operator[](std::size_t i) const { return items_[head_ + i]; }
+    void push_back(T item) { items_.push_back(std::move(item)); }
+    void pop_front() {
+        if (++head_ == items_.size()) {
+            clear();
+        }
+    }
+    void clear() {
+        items_.clear();
+        head_ = 0;
+    }
+
+private:
+    std::vector<T> items_;
+    std::size_t head_ = 0;
 };
 
 // A tag's name without its namespace prefix, in lower case: r:riik, RIIK
@@ -120,7 +147,7 @@ public:
     }
 
     // The countries read whole and not yet taken.
-    std::deque<MeantCountry> done;
+    Queue<MeantCountry> done;
 
     // The line of the country being read, 0 where none is.
     std::size_t openCountry() const { return open_ ? country_.start.line : 0; }

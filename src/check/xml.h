@@ -175,7 +175,7 @@ private:
                 phase_ = Phase::done;
             } else if (phase_ == Phase::prolog) {
                 phase_ = Phase::content;
-            } else if (open_.empty()) {
+            } else if ((depth_ == 0)) {
                 phase_ = Phase::epilog;
             }
         }
@@ -315,9 +315,10 @@ private:
     // with the line where it began, after which the fault lies.
     bool unclosed(const std::string& what) {
         if (result_.outcome == Outcome::read) {
-            fail("element <" + open_.back().name + "> (real " + std::to_string(open_.back().line) +
-                 ") ei lõpe: </" + open_.back().name + what);
-            result_.opened = open_.back().line;
+            fail("element <" + open_[depth_ - 1].name + "> (real " +
+                 std::to_string(open_[depth_ - 1].line) + ") ei lõpe: </" + open_[depth_ - 1].name +
+                 what);
+            result_.opened = open_[depth_ - 1].line;
         }
         return false;
     }
@@ -326,22 +327,43 @@ private:
 
     static void append(std::string& out, char32_t c) { utf8::append(out, c); }
 
-    // A name, production [5].
-    bool name(std::string& out) {
-        out.clear();
-        // An ASCII name, as nearly every one is, taken whole where what
-        // follows it is ASCII too (and so, surely, no character of a name).
-        const auto asciiNameChar = [](char c, bool first) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-                   (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
-        };
+    // A name, as name() reads it, seen where it lies in the document where
+    // it is ASCII (until the next construct is read), else in name_.
+    bool nameAt(std::string_view& out) {
+        if (asciiName(out)) {
+            return true;
+        }
+        if (!name(name_)) {
+            return false;
+        }
+        out = name_;
+        return true;
+    }
+    bool asciiName(std::string_view& out) {
         std::size_t end = at_;
         while (end < doc_.size() && asciiNameChar(doc_[end], end == at_)) {
             ++end;
         }
         if (end > at_ && end < doc_.size() && static_cast<unsigned char>(doc_[end]) < 0x80) {
-            out.assign(doc_.data() + at_, end - at_);
+            out = doc_.substr(at_, end - at_);
             at_ = end;
+            return true;
+        }
+        return false;
+    }
+    static bool asciiNameChar(char c, bool first) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+               (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+    }
+
+    // A name, production [5].
+    bool name(std::string& out) {
+        out.clear();
+        // An ASCII name, as nearly every one is, taken whole where what
+        // follows it is ASCII too (and so, surely, no character of a name).
+        std::string_view ascii;
+        if (asciiName(ascii)) {
+            out.assign(ascii.data(), ascii.size());
             return true;
         }
         std::size_t length;
@@ -811,11 +833,11 @@ private:
     // text. The elements open are in open_.
     bool step() {
         if (atEnd()) {
-            return open_.empty() ? fail("juurelement puudub") : unclosed("> puudub");
+            return (depth_ == 0) ? fail("juurelement puudub") : unclosed("> puudub");
         }
         const Position line = here();
         if (doc_[at_] != '<') {
-            if (open_.empty()) {
+            if ((depth_ == 0)) {
                 return fail("tekst seal, kus peaks algama juurelement");
             }
             return text();
@@ -831,35 +853,35 @@ private:
         if (second == '/') {
             const std::size_t at = at_;
             at_ += 2;
-            std::string closing;
-            if (!name(closing)) {
+            std::string_view closing;
+            if (!nameAt(closing)) {
                 return false;
             }
             skipSpace();
             if (!expect(">", "lõpumärgend ilma lõpetava märgita >")) {
                 return false;
             }
-            if (open_.empty()) {
+            if ((depth_ == 0)) {
                 at_ = at;
                 return fail("lõpumärgend, millel pole lõpetatavat elementi");
             }
-            if (closing != open_.back().name) {
+            if (closing != open_[depth_ - 1].name) {
                 at_ = at;
-                return unclosed("> lõpumärgendi asemel on </" + closing + ">");
+                return unclosed("> lõpumärgendi asemel on </" + std::string(closing) + ">");
             }
             if (cut()) {
                 return true;  // read again, whole, once more has come
             }
             handler_.end(closing, line);
-            open_.pop_back();
+            --depth_;
             return true;
         }
         if (second == '!' && startsWith("<!--")) {
-            return open_.empty() ? fail("kommentaar seal, kus peaks algama juurelement")
+            return (depth_ == 0) ? fail("kommentaar seal, kus peaks algama juurelement")
                                  : comment();
         }
         if (second == '!' && startsWith("<![CDATA[")) {
-            if (open_.empty()) {
+            if ((depth_ == 0)) {
                 return fail("CDATA-lõik juurelemendist väljas");
             }
             at_ += 9;
@@ -891,8 +913,8 @@ private:
             return cut() ? true : fail("märgistus, mis pole element, kommentaar ega CDATA-lõik");
         }
         ++at_;
-        std::string element;
-        if (!name(element)) {
+        std::string_view element;
+        if (!nameAt(element)) {
             return false;
         }
         attributes_.clear();
@@ -908,7 +930,13 @@ private:
         if (empty) {
             handler_.end(element, line);
         } else {
-            open_.push_back(Open{std::move(element), line.line});
+            // The names' buffers are kept from element to element.
+            if (depth_ == open_.size()) {
+                open_.emplace_back();
+            }
+            open_[depth_].name.assign(element.data(), element.size());
+            open_[depth_].line = line.line;
+            ++depth_;
         }
         return true;
     }
@@ -988,8 +1016,10 @@ private:
         std::string name;
         std::size_t line;  // where its start tag is
     };
-    std::vector<Open> open_;
+    std::vector<Open> open_;  // the elements open: the first depth_ of them
+    std::size_t depth_ = 0;
     std::vector<Attribute> attributes_;  // the start tag's, kept for its buffer
+    std::string name_;                   // a name that is not ASCII
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;  // from the document's start
