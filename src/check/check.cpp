@@ -430,7 +430,7 @@ private:
     // The most countries the report may read ahead of the XML reader (inside
     // a comment that hides them from XML, say) before the check stops
     // comparing: what is kept for the comparison stays small.
-    static constexpr std::size_t mostAhead = 1 << 16;
+    static constexpr std::size_t mostAhead = 1 << 12;
     static constexpr std::size_t xmlPiece = 1 << 14;
 
     Input& in_;
@@ -1183,6 +1183,13 @@ void Checker::xmlStopped() {
 // The report far ahead of the XML reader: the countries it reads are none
 // to XML (a comment over thousands of them).
 void Checker::fallenBehind() {
+    if (read_.empty()) {
+        // What is held, past any bound: the line checker's messages, while
+        // XML reads one construct over countless lines (a comment).
+        xmlOver_ = true;
+        meant_.done.clear();
+        return;
+    }
     const ReadCountry& first = read_.front();
     if (!errorIn(first.opening, lastNumber_, true)) {
         insert(Level::error, first.opening, 1,
@@ -1197,6 +1204,9 @@ void Checker::fallenBehind() {
 
 // What is held is said once no country still to be judged can speak of it.
 void Checker::flush(bool end) {
+    if (said_.size() > mostAhead && !xmlOver_) {
+        fallenBehind();
+    }
     std::size_t frontier = std::numeric_limits<std::size_t>::max();
     if (!end && !xmlOver_) {
         frontier = !meant_.done.empty()        ? meant_.done.front().start.line

@@ -105,7 +105,12 @@ public:
         buf_.append(bytes.data(), bytes.size());
         buf_.append(more.data(), more.size());
         doc_ = buf_;
-        pump();
+        // A construct cut short is read again once what has come after its
+        // start has doubled, not at every piece: a comment of a gigabyte is
+        // read a few times over, not once a piece.
+        if (buf_.size() >= retryAt_) {
+            pump();
+        }
     }
     // How the reading ended, once done().
     const Result& result() const { return result_; }
@@ -163,12 +168,17 @@ private:
                 case Phase::done:
                     break;
             }
+            if (waiting_) {
+                waiting_ = false;
+                break;  // what was read is kept
+            }
             if (cut()) {
                 at_ = saved.at;
                 line_ = saved.line;
                 lineStart_ = saved.lineStart;
                 // Nothing had stopped the reading before this construct.
                 result_ = Result{};
+                retryAt_ = at_ + 2 * (buf_.size() - at_);
                 break;
             }
             if (!ok || phase_ == Phase::epilog) {
@@ -183,6 +193,7 @@ private:
         if (at_ >= compactAt) {
             buf_.erase(0, at_);
             consumed_ += at_;
+            retryAt_ -= std::min(retryAt_, at_);
             at_ = 0;
             doc_ = buf_;
         }
@@ -552,16 +563,31 @@ private:
 
     bool comment() {
         at_ += 4;
+        return commentBody(false);
+    }
+
+    // A comment's text and its end. Inside the root element (`resumable`) a
+    // comment tells the handler nothing, so what is read of it is kept when
+    // the piece ends: a comment over a gigabyte is held a piece at a time.
+    bool commentBody(bool resumable) {
+        inComment_ = resumable;
         for (;;) {
+            if (resumable && !final_ &&
+                (at_ + 3 > doc_.size() ||
+                 (static_cast<unsigned char>(doc_[at_]) >= 0x80 && at_ + 4 > doc_.size()))) {
+                waiting_ = true;  // the rest when more has come
+                return true;
+            }
             if (atEnd()) {
                 return fail("kommentaar, mis ei lõpe");
             }
             if (startsWith("--")) {
                 if (startsWith("-->")) {
                     at_ += 3;
+                    inComment_ = false;
                     return true;
                 }
-                return fail("\"--\" inside a comment");
+                return fail("„--“ kommentaari sees");
             }
             char32_t c;
             if (!take(c)) {
@@ -832,6 +858,9 @@ private:
     // end tag: a tag, a comment, a CDATA section, an instruction or a run of
     // text. The elements open are in open_.
     bool step() {
+        if (inComment_) {
+            return commentBody(true);
+        }
         if (atEnd()) {
             return (depth_ == 0) ? fail("juurelement puudub") : unclosed("> puudub");
         }
@@ -877,8 +906,11 @@ private:
             return true;
         }
         if (second == '!' && startsWith("<!--")) {
-            return (depth_ == 0) ? fail("kommentaar seal, kus peaks algama juurelement")
-                                 : comment();
+            if (depth_ == 0) {
+                return fail("kommentaar seal, kus peaks algama juurelement");
+            }
+            at_ += 4;
+            return commentBody(true);
         }
         if (second == '!' && startsWith("<![CDATA[")) {
             if ((depth_ == 0)) {
@@ -1007,8 +1039,11 @@ private:
     std::string_view doc_;      // buf_, as the reading looks at it
     std::size_t consumed_ = 0;  // the bytes let go before buf_
     bool final_ = false;        // nothing more will come
+    std::size_t retryAt_ = 0;   // the size of buf_ at which a construct cut short is read again
     bool replacing_ = false;
-    bool inText_ = false;  // reading character data, where replacing_ holds
+    bool inText_ = false;     // reading character data, where replacing_ holds
+    bool inComment_ = false;  // inside a comment in the root element, read up to at_
+    bool waiting_ = false;    // a construct read as far as what has come, kept
     bool illFormed_ = false;
     bool touched_ = false;  // the construct being read met the end of what has come
     Phase phase_ = Phase::prolog;
