@@ -510,9 +510,9 @@ def one_slip_one_fault(host):
 @case
 def report_count_in_the_sum(host):
     """The sum says how many countries the report reads where that is
-    another number than the file holds: the whole list on one line (none,
-    as the report reads it, said at line 1), lines ended by CR alone, a
-    blank line between countries."""
+    another number than the file holds (45, as XML reads them): the whole
+    list on one line (said at line 1), lines ended by CR alone, a blank
+    line between countries."""
     import model
     problems = []
     one_line = sample().replace(b"\n", b"")
@@ -524,7 +524,7 @@ def report_count_in_the_sum(host):
         status, lines, _ = run_check(host, data)
         read = len(model.values(data)[0])
         faults = [l for l in lines if ": viga: " in l]
-        held = 0 if what != "a blank line" else 45
+        held = 45  # the countries the file holds, as XML reads them, however its lines lie
         counted = "%d riiki" % held + ("" if read == held else " (aruandes %d)" % read)
         if status != 1 or not faults or words not in faults[0] or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
             problems.append("%s: status %d, %r ... %r" % (what, status, faults[:1], lines[-1:]))

@@ -1322,7 +1322,11 @@ void Checker::finish() {
         }
     }
     flush(true);
-    reporter_.sum(countries_, reportCountries_);
+    // The countries the file holds: as XML reads them where it read the
+    // whole file, which a line out of step does not hide (a country on one
+    // line); else as the file's layout has them.
+    const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
+    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_);
 }
 
 // Feeds every line of the file that `in` reads to `checker`: through the

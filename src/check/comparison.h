@@ -139,6 +139,7 @@ public:
             lastEnd_ = at.line;
             assign();
             done.push_back(std::move(country_));
+            ++count_;
             open_ = false;
         } else if (depth_ == 1) {
             listEnd_ = at.line;
@@ -157,6 +158,8 @@ public:
     // Whether the list's root has the documented name, and where the list ends.
     bool rootDocumented() const { return rootDocumented_; }
     std::size_t listEnd() const { return listEnd_; }
+    // How many countries XML has read.
+    std::size_t count() const { return count_; }
     // The line where the last country read ended; 0 before any.
     std::size_t lastEnd() const { return lastEnd_; }
 
@@ -259,6 +262,7 @@ private:
     bool rootDocumented_ = false;
     std::size_t listEnd_ = 0;
     std::size_t lastEnd_ = 0;
+    std::size_t count_ = 0;
     xml::Position otherTags_{0, 0};
 };
 
