@@ -235,6 +235,11 @@ SLIPS = {
     "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
                                                                                 b"]>"]),
                                    (2, 1, "viga", "päis-liiast")),
+    # A country commented out, the comment's marks on the closing lines the
+    # report does not read: the report reads it all the same.
+    "a country commented out": (lambda lines: lines.__setitem__(NAME - 3, lines[NAME - 3] + b"<!--") or
+                                lines.__setitem__(AREA, lines[AREA] + b"-->"),
+                                (NAME - 1, 1, "viga", "riik-liigne")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
         (CLOSE + 1, 3, "viga", "riik-loetelu-järel")),

@@ -492,6 +492,7 @@ private:
     ReadCountry reading_;      // the country the report is reading
     Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
     bool unmatchedSaid_ = false;
+    bool hiddenRun_ = false;  // the last country the report read is none to XML
     bool otherTagsSaid_ = false;
     // The totals as the report adds them, and as the file means them
     // (meantKnown_ while every country's values are known and whole).
@@ -1003,6 +1004,7 @@ const char* valueStem(Value v) {
 }  // namespace
 
 void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
+    hiddenRun_ = false;
     const Verdict verdict = compare(meant, read);
     if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
         otherTagsSaid_ = true;
@@ -1100,16 +1102,18 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
 
 // A country the report reads where XML reads none: inside a comment, say,
 // or after the list's end.
+// The report reads the countries after it in step: said once for a run of
+// such countries (a comment over several), not as a reading out of step.
 void Checker::notInFile(const ReadCountry& read) {
-    if (unmatchedSaid_ || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
+    const bool run = hiddenRun_;
+    hiddenRun_ = true;
+    if (run || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
         return;
     }
-    unmatchedSaid_ = true;
     insert(Level::error, read.opening, 1,
            "aruanne loeb siit riigi " + shown::quoted(read.name) +
                ", mida XML-i järgi siin pole (näiteks on see kommentaaris)",
            "riik-liigne");
-    sayStep(read.opening, 1);
 }
 
 // A country XML reads that the report does not read as one.
