@@ -164,7 +164,7 @@ int main() {
         // The report prints the reference as written: read as meant, a rule's warning.
         const check::Verdict same =
             check::compare(first, {2, "Bosnia &amp; Hertsegoviina", 3200, 51});
-        if (same.any() || same.printed != same.meant) {
+        if (same.any()) {
             fail("first country read as meant: a difference found");
         }
         const check::Verdict off = check::compare(first, {2, "Bosnia", 3200, 5});

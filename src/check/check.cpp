@@ -1015,14 +1015,13 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                "muud-märgendid");
     }
     // The totals the file means, in the report's arithmetic.
-    const auto wholeValue = [](const MeantValue& v, bool population, std::int64_t& out) {
-        const meaning::Value m = population ? meaning::population(v.text) : meaning::area(v.text);
-        return v.present && !v.nested && !v.twice && meaning::known(m) && meaning::whole(m, out);
+    const auto wholeValue = [](const meaning::Value& m, std::int64_t& out) {
+        return meaning::known(m) && meaning::whole(m, out);
     };
     std::int64_t people = 0, area = 0;
-    if (wholeValue(meant.of(Value::population), true, people) &&
-        wholeValue(meant.of(Value::area), false, area) && people > -(std::int64_t{1} << 42) &&
-        people < (std::int64_t{1} << 42) && area >= std::numeric_limits<std::int32_t>::min() &&
+    if (wholeValue(verdict.rahvaarv, people) && wholeValue(verdict.pindala, area) &&
+        people > -(std::int64_t{1} << 42) && people < (std::int64_t{1} << 42) &&
+        area >= std::numeric_limits<std::int32_t>::min() &&
         area <= std::numeric_limits<std::int32_t>::max()) {
         addSaturated(meantInimesi_, static_cast<std::int64_t>(counted(people)));
         addSaturated(meantPind_, area);

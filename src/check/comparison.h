@@ -35,6 +35,14 @@ struct MeantValue {
     std::string text;
     xml::Position at{0, 0};       // the value's text, or its element where it has none
     xml::Position element{0, 0};  // its start tag
+
+    // A value's element begun at `at`, its text's buffer kept.
+    void reset(xml::Position at) {
+        present = true;
+        nested = twice = false;
+        text.clear();
+        this->at = element = at;
+    }
 };
 
 // One country of the list as XML reads it: from its start tag's line to its
@@ -104,8 +112,14 @@ public:
             rootDocumented_ = localName(name) == "riigid";
         } else if (depth_ == 2) {
             open_ = true;
-            country_ = MeantCountry{};
             country_.start = at;
+            country_.end = 0;
+            for (MeantValue& v : country_.value) {
+                v.reset({0, 0});
+                v.present = false;
+            }
+            country_.unknownTag.clear();
+            country_.unknownAt = {0, 0};
             used_ = 0;
         } else if (depth_ == 3) {
             if (used_ == children_.size()) {
@@ -116,10 +130,7 @@ public:
             if (child.kind == valueCount) {
                 child.name.assign(name.data(), name.size());
             }
-            child.value = MeantValue{};
-            child.value.present = true;
-            child.value.at = at;
-            child.value.element = at;
+            child.value.reset(at);
         } else if (depth_ > 3 && used_ != 0) {
             children_[used_ - 1].value.nested = true;
         }
@@ -138,7 +149,7 @@ public:
             country_.end = at.line;
             lastEnd_ = at.line;
             assign();
-            done.push_back(std::move(country_));
+            done.push_back(country_);  // a copy: country_ keeps its buffers
             ++count_;
             open_ = false;
         } else if (depth_ == 1) {
@@ -209,7 +220,11 @@ private:
             MeantValue& slot = country_.value[child.kind];
             slot.twice = slot.present;
             if (!slot.present) {
-                slot = child.value;
+                slot.present = true;
+                slot.nested = child.value.nested;
+                slot.text.assign(child.value.text);
+                slot.at = child.value.at;
+                slot.element = child.value.element;
             }
         }
         if (documented) {
@@ -326,8 +341,13 @@ inline bool holdsControl(std::string_view text) {
 // prints beside the one the file means.
 struct Verdict {
     bool differs[valueCount] = {false, false, false};
-    std::string printed;  // the density the report prints
-    std::string meant;    // the density the file means; empty where it is unknown
+    // The population and the area as the file means them (unknown where a
+    // value is missing, nested or there twice).
+    meaning::Value rahvaarv, pindala;
+    // Where anything differs, for the messages: the density the report
+    // prints, and the one the file means (empty where it is unknown).
+    std::string printed;
+    std::string meant;
     bool any() const { return differs[0] || differs[1] || differs[2]; }
 };
 
@@ -352,12 +372,15 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read) {
         }
         return population ? meaning::population(v.text) : meaning::area(v.text);
     };
-    const meaning::Value rahvaarv = valueOf(meant.of(Value::population), true);
-    const meaning::Value pindala = valueOf(meant.of(Value::area), false);
+    const meaning::Value rahvaarv = verdict.rahvaarv = valueOf(meant.of(Value::population), true);
+    const meaning::Value pindala = verdict.pindala = valueOf(meant.of(Value::area), false);
     verdict.differs[1] = !meaning::known(rahvaarv) || pastTheLimit(rahvaarv, true) ||
                          rahvaarv.thousandths != read.rahvaarv * 1000;
     verdict.differs[2] = !meaning::known(pindala) || pastTheLimit(pindala, false) ||
                          pindala.thousandths != std::int64_t{read.pindala} * 1000;
+    if (!verdict.any()) {
+        return verdict;  // as nearly every country: no message needs the densities
+    }
     verdict.printed = printedDensity(read);
     if (meaning::known(rahvaarv) && meaning::known(pindala)) {
         verdict.meant = meaning::density(rahvaarv, pindala);

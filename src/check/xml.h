@@ -886,9 +886,13 @@ private:
             if (!nameAt(closing)) {
                 return false;
             }
-            skipSpace();
-            if (!expect(">", "lõpumärgend ilma lõpetava märgita >")) {
-                return false;
+            if (at_ < doc_.size() && doc_[at_] == '>') {
+                ++at_;  // as nearly every end tag is
+            } else {
+                skipSpace();
+                if (!expect(">", "lõpumärgend ilma lõpetava märgita >")) {
+                    return false;
+                }
             }
             if ((depth_ == 0)) {
                 at_ = at;
@@ -950,7 +954,9 @@ private:
             return false;
         }
         attributes_.clear();
-        if (!attributes(attributes_, ">")) {
+        // A tag without attributes, as nearly every one is, ends at once.
+        const bool bare = at_ < doc_.size() && doc_[at_] == '>';
+        if (!bare && !attributes(attributes_, ">")) {
             return false;
         }
         const bool empty = startsWith("/>");
