@@ -135,6 +135,8 @@ public:
             children_[used_ - 1].value.nested = true;
         }
     }
+    // Text matters only inside a value.
+    bool wantsText() const override { return depth_ == 3; }
     void text(std::string_view text, xml::Position at) override {
         if (depth_ == 3 && used_ != 0) {
             MeantValue& v = children_[used_ - 1].value;
@@ -149,7 +151,7 @@ public:
             country_.end = at.line;
             lastEnd_ = at.line;
             assign();
-            done.push_back(country_);  // a copy: country_ keeps its buffers
+            done.push_back(std::move(country_));
             ++count_;
             open_ = false;
         } else if (depth_ == 1) {

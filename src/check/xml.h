@@ -66,6 +66,9 @@ public:
     virtual void start(std::string_view name, const std::vector<Attribute>& attributes,
                        Position at) = 0;
     virtual void text(std::string_view text, Position at) = 0;
+    // Whether the handler takes text where the reading now is: where it
+    // does not, text is read (and its faults found) but not gathered.
+    virtual bool wantsText() const { return true; }
     virtual void end(std::string_view name, Position at) = 0;
 };
 
@@ -982,6 +985,7 @@ private:
     // Character data up to the next '<', its references expanded.
     bool text() {
         const Position line = here();
+        const bool wanted = handler_.wantsText();
         std::string out;
         while (!atEnd() && doc_[at_] != '<') {
             // A run of ASCII that XML takes as it is, its line feeds counted.
@@ -999,7 +1003,9 @@ private:
                 ++run;
             }
             if (run > at_) {
-                out.append(doc_.data() + at_, run - at_);
+                if (wanted) {
+                    out.append(doc_.data() + at_, run - at_);
+                }
                 at_ = run;
                 continue;
             }
@@ -1025,7 +1031,9 @@ private:
         if (cut()) {
             return true;  // read again, whole, once more has come
         }
-        handler_.text(out, line);
+        if (wanted) {
+            handler_.text(out, line);
+        }
         return true;
     }
 
