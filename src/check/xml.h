@@ -188,7 +188,7 @@ private:
                 phase_ = Phase::done;
             } else if (phase_ == Phase::prolog) {
                 phase_ = Phase::content;
-            } else if ((depth_ == 0)) {
+            } else if (depth_ == 0) {
                 phase_ = Phase::epilog;
             }
         }
@@ -865,11 +865,11 @@ private:
             return commentBody(true);
         }
         if (atEnd()) {
-            return (depth_ == 0) ? fail("juurelement puudub") : unclosed("> puudub");
+            return depth_ == 0 ? fail("juurelement puudub") : unclosed("> puudub");
         }
         const Position line = here();
         if (doc_[at_] != '<') {
-            if ((depth_ == 0)) {
+            if (depth_ == 0) {
                 return fail("tekst seal, kus peaks algama juurelement");
             }
             return text();
@@ -897,7 +897,7 @@ private:
                     return false;
                 }
             }
-            if ((depth_ == 0)) {
+            if (depth_ == 0) {
                 at_ = at;
                 return fail("lõpumärgend, millel pole lõpetatavat elementi");
             }
@@ -920,7 +920,7 @@ private:
             return commentBody(true);
         }
         if (second == '!' && startsWith("<![CDATA[")) {
-            if ((depth_ == 0)) {
+            if (depth_ == 0) {
                 return fail("CDATA-lõik juurelemendist väljas");
             }
             at_ += 9;
