@@ -347,13 +347,23 @@ private:
         }
         return !tag.empty() && tag[0] != '/' && !documented(tag) && !layout_.is(Place::header, tag);
     }
-    // A value line whose tag is another than the one learnt, in a file of
-    // other tag names, closed on its line and no other line's tag: a value
-    // still, whose tag the comparison holds against most countries'.
-    bool renamedValue(std::string_view line, Place place, std::string_view tag) const {
-        if (place == Place::closing || tag.empty() || tag[0] == '/' ||
-            documented(layout_.of(place)) || documented(tag) || layout_.is(Place::opening, tag) ||
+    // A line that opens a tag no documented one, nor the list's or a
+    // country's opening or closing tag, and closes it on the line: a value
+    // line, whatever its tag's name.
+    bool undocumentedValue(std::string_view line, std::string_view tag) const {
+        if (tag.empty() || tag[0] == '/' || documented(tag) || layout_.is(Place::opening, tag) ||
             layout_.is(Place::closing, tag) || layout_.is(Place::header, tag)) {
+            return false;
+        }
+        const std::string closing = "</" + std::string(tag) + ">";
+        return line.find(closing) != std::string_view::npos;
+    }
+    // Such a line where another tag was learnt, in a file of other tag names,
+    // and no other value line's tag: a value still, whose tag the comparison
+    // holds against most countries'.
+    bool renamedValue(std::string_view line, Place place, std::string_view tag) const {
+        if (place == Place::closing || documented(layout_.of(place)) ||
+            !undocumentedValue(line, tag)) {
             return false;
         }
         for (const Place p : valuePlaces) {
@@ -361,20 +371,12 @@ private:
                 return false;
             }
         }
-        const std::string closing = "</" + std::string(tag) + ">";
-        return line.find(closing) != std::string_view::npos;
+        return true;
     }
-    // A value line in a file of documented tags whose tag is none of them,
-    // nor another line's, and is closed on its line: misspelt, or an extra
+    // Such a line where a documented tag was learnt: misspelt, or an extra
     // line, which the next line tells.
     bool misspeltValue(std::string_view line, Place place, std::string_view tag) const {
-        if (tag.empty() || tag[0] == '/' || documented(tag) || !layout_.has(place) ||
-            !documented(layout_.of(place)) || layout_.is(Place::opening, tag) ||
-            layout_.is(Place::closing, tag) || layout_.is(Place::header, tag)) {
-            return false;
-        }
-        const std::string closing = "</" + std::string(tag) + ">";
-        return line.find(closing) != std::string_view::npos;
+        return layout_.has(place) && documented(layout_.of(place)) && undocumentedValue(line, tag);
     }
     // Whether a line holds the tag of another of the layout's lines than
     // its own `tag`'s: a documented one, or one the file's countries have.
@@ -488,7 +490,7 @@ private:
     MeantCountries meant_;
     xml::Reader xml_;
     bool xmlOver_ = false;     // the XML reading has ended, and what ended it been said
-    std::string toRead_;       // lines not yet handed to the XML reader
+    std::size_t unread_ = 0;   // the bytes added to the XML reader since it last read
     ReadCountry reading_;      // the country the report is reading
     Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
     bool unmatchedSaid_ = false;
@@ -937,21 +939,18 @@ void Checker::toXml(std::string_view line) {
     if (xmlOver_) {
         return;
     }
-    toRead_.append(line.data(), line.size());
-    if (in_.linesLeft) {
-        toRead_ += '\n';
-    }
-    if (toRead_.size() >= xmlPiece) {
-        xml_.feed(toRead_);
-        toRead_.clear();
+    xml_.add(line, in_.linesLeft ? "\n" : "");
+    unread_ += line.size() + 1;
+    if (unread_ >= xmlPiece) {
+        xml_.feed();
+        unread_ = 0;
         judge(false);
     }
 }
 
 void Checker::judge(bool end) {
     if (end && !xmlOver_) {
-        xml_.feed(toRead_);
-        toRead_.clear();
+        xml_.feed();
     }
     // A country is judged once the line after it is, where the line checker
     // says what a line it held back was.

@@ -78,6 +78,22 @@ inline std::size_t digitsAt(std::string_view v, std::size_t i, std::int64_t& val
     return i < v.size() && isDigit(v[i]) ? 0 : i - start;
 }
 
+// Takes a unit that keeps the meaning off the end of `v`, after white space,
+// and says whether there was one.
+inline bool withoutUnit(std::string_view& v, bool population) {
+    const std::string_view* begin =
+        population ? std::begin(populationUnits) : std::begin(areaUnits);
+    const std::string_view* end = population ? std::end(populationUnits) : std::end(areaUnits);
+    for (const std::string_view* unit = begin; unit != end; ++unit) {
+        const std::size_t n = unit->size();
+        if (v.size() > n && v.substr(v.size() - n) == *unit && isSpace(v[v.size() - n - 1])) {
+            v = trimmed(v.substr(0, v.size() - n));
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace detail
 
 // A population, written in millions with a decimal comma: an optional minus,
@@ -94,12 +110,7 @@ inline Value population(std::string_view text) {
         out.certainty = Certainty::empty;
         return out;
     }
-    bool spelt = false;
-    if (const std::size_t space = v.find_last_of(" \t\n\r");
-        space != std::string_view::npos && keepsTheUnit(v.substr(space + 1), true)) {
-        v = trimmed(v.substr(0, space));
-        spelt = true;
-    }
+    bool spelt = withoutUnit(v, true);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
     i += minus;
@@ -151,15 +162,7 @@ inline Value area(std::string_view text) {
         out.certainty = Certainty::empty;
         return out;
     }
-    bool spelt = false;
-    for (const std::string_view u : areaUnits) {
-        if (v.size() > u.size() && v.substr(v.size() - u.size()) == u &&
-            isSpace(v[v.size() - u.size() - 1])) {
-            v = trimmed(v.substr(0, v.size() - u.size()));
-            spelt = true;
-            break;
-        }
-    }
+    bool spelt = withoutUnit(v, false);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
     i += minus;

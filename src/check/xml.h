@@ -103,11 +103,15 @@ class Reader {
 public:
     explicit Reader(Handler& handler) : handler_(handler) {}
 
-    // More of the document, read as far as it goes: `bytes`, then `more`.
-    void feed(std::string_view bytes, std::string_view more = {}) {
+    // More of the document, not yet read: `bytes`, then `more`.
+    void add(std::string_view bytes, std::string_view more = {}) {
         buf_.append(bytes.data(), bytes.size());
         buf_.append(more.data(), more.size());
         doc_ = buf_;
+    }
+    // More of the document, read as far as it goes, with what was added.
+    void feed(std::string_view bytes = {}, std::string_view more = {}) {
+        add(bytes, more);
         // A construct cut short is read again once what has come after its
         // start has doubled, not at every piece: a comment of a gigabyte is
         // read a few times over, not once a piece.
