@@ -15,8 +15,9 @@ EuroopaRiigid.xml two folders above the folder it is run from, and prints in
 Estonian each country's density, the average density of all of them taken
 together and how far each country's density lies from that average. It never
 prompts. It can also check a data file for what the report would misread
-(--check), and write the report as CSV, JSON or an HTML page (--format).
-The package holds a sample list of 45 European countries.")
+(--check), and write the report as CSV, JSON, JSON Lines or an HTML page
+(--format), to a file written whole or not at all (--output). The package
+holds a sample list of 45 European countries.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

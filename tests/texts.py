@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The texts a reader meets, as text: the Estonian words every text uses
-(against the words three reviews flagged) and the README's width."""
+(against the words four reviews flagged) and the README's width."""
 
 import os
 import re
@@ -32,7 +32,11 @@ FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida"
            "nii et PowerShellist salvesta", "prindib hästi", "kui talle seda öelda", "kõik teated näitab",
            "ega loe XML-i", "ei loe seda riiki", "täisarvuks miljonites", "nagu Clangi võti",
            "märgendi atribuudis on märk", "loetelu ilma lõpureata", "nagu ilmselt mõeldud",
-           "selle riigi viimased read"]
+           "selle riigi viimased read",
+           # the fourth review
+           "ükskõik, milline", "vea liigi", "baidijärjestuse märgi", "baidijärjemärgi", "tema oma märgend",
+           "ilma rahvaarvu reata", "\\(em midagi", "ei tööta väärtusega null", "Ta loeb faili",
+           "et nende baidid jääksid"]
 
 
 # The calque "aruanne loeb N" of the second review, where a number follows
