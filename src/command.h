@@ -95,7 +95,7 @@ inline bool matches(const os::Arg* arg, const char* ascii, bool prefix = false, 
 }
 
 // A --max-errors value: a whole number of at most nine digits, no sign; false
-// with `error` saying what it must be (-1 and 1234567890 are whole numbers).
+// with `error` saying what it must be.
 inline bool countNamed(const std::string& text, std::size_t& count, std::string& error) {
     std::size_t n = 0;
     bool ok = !text.empty() && text.size() <= 9;
@@ -104,17 +104,9 @@ inline bool countNamed(const std::string& text, std::size_t& count, std::string&
         n = n * 10 + static_cast<std::size_t>(c - '0');
     }
     if (!ok) {
-        // Why, where a number was meant: a sign, or more digits than it takes.
-        const std::size_t digits = text.find_first_not_of("0123456789", 1);
-        const bool signed_ =
-            text.size() > 1 && (text[0] == '-' || text[0] == '+') && digits == std::string::npos;
-        const bool long_ =
-            !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        error = "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999, mitte " +
-                shown::quoted(text) +
-                (signed_ ? "; märgiga arvu see ei võta"
-                 : long_ ? "; üle üheksa numbri see ei võta"
-                         : "");
+        // The range says why -1 and 1234567890 are refused, and "märgita" why +5 is.
+        error = "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999 (märgita), mitte " +
+                shown::quoted(text);
         return false;
     }
     count = n;

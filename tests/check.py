@@ -492,7 +492,7 @@ def no_flood(host):
         if not all("on ilmselt omavahel vahetatud" in l for l in errors):
             problems.append("%r: an error of another kind: %r" % (args, [l for l in errors if "omavahel vahetatud" not in l][:1]))
     status, lines, stderr = run_check(host, data, ["--check", "--max-errors=x"])
-    if status != 2 or any(lines) or "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999, mitte „x“" not in stderr.decode():
+    if status != 2 or any(lines) or "võtme --max-errors väärtus peab olema täisarv 0 kuni 999999999 (märgita), mitte „x“" not in stderr.decode():
         problems.append("--max-errors=x: status %d, %r" % (status, stderr))
     return "\n".join(problems)
 

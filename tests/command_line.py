@@ -46,7 +46,15 @@ def command_line(host):
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
         "two FILEs": (["../../data/minu riigid.xml", "puudub.xml"], True, None, b"",
                       usage_error("üleliigne fail: puudub.xml"), 2),
+        "--max-errors at its largest": (["--max-errors=999999999", "../../data/minu riigid.xml"], True, None,
+                                        report, b"", 0),
     }
+    # A --max-errors that is not a count of at most nine digits without a sign;
+    # the message gives the range and quotes the value as it was given.
+    for value in ["-1", "+5", "1234567890", "1x", "x"]:
+        rows["--max-errors=" + value] = (["--max-errors=" + value, "../../data/minu riigid.xml"], True, None, b"",
+                                         usage_error("võtme --max-errors väärtus peab olema täisarv 0 kuni "
+                                                     "999999999 (märgita), mitte „%s“" % value), 2)
     # Options as getopt_long takes them: grouped short ones, of which the first
     # decides; any start of a long one's name; "/?" and "-?" for help on Windows,
     # where a file name cannot hold '?', and elsewhere a file and an unknown option.
