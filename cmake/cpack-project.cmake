@@ -1,10 +1,13 @@
 # Read by cpack before each package is made (CPACK_PROJECT_CONFIG_FILE).
 
-# The .deb and the tarball hold the files as the package installs them, under
-# /usr; the manual pages (cmake/install-pages.cmake.in) name them there, not in the
-# scratch folder a package is staged in.
-if(CPACK_GENERATOR STREQUAL "DEB" OR CPACK_GENERATOR STREQUAL "TGZ")
+# The manual pages (cmake/install-pages.cmake.in) name the files where the
+# package puts them, not in the scratch folder it is staged in: the .deb's
+# under /usr, where dpkg installs them, and the tarball's under /usr/local,
+# where the README unpacks it (/usr is the distribution's).
+if(CPACK_GENERATOR STREQUAL "DEB")
   set(ENV{TIHEDUS_PACKAGE_PREFIX} /usr)
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+  set(ENV{TIHEDUS_PACKAGE_PREFIX} /usr/local)
 endif()
 
 # Every time stamp in a package is this one, so that two builds of one source
