@@ -22,6 +22,13 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TIHEDUS_RELEASE_EPOCH})
 endif()
 
+# A static program depends on nothing, and CPack says that its .deb will
+# have no dependencies as if something were missing; only that status line
+# is hidden (warnings and errors still show).
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TIHEDUS_STATIC)
+  set(CMAKE_MESSAGE_LOG_LEVEL NOTICE)
+endif()
+
 # A static program carries code from the C and C++ libraries it was linked
 # with, so the .deb names their source packages and versions in Built-Using
 # (Debian policy 7.8): found from the libraries this compiler links.
