@@ -22,8 +22,14 @@ install(TARGETS tihedus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # when the prefix is known: `cmake --install build --prefix P` gives pages that
 # name P/share/doc/tihedus. The script that makes them is written here.
 find_program(TIHEDUS_GZIP gzip REQUIRED)
+find_program(TIHEDUS_MKTEMP mktemp REQUIRED)
 configure_file(cmake/install-pages.cmake.in install-pages.cmake @ONLY)
 install(SCRIPT ${PROJECT_BINARY_DIR}/install-pages.cmake)
+
+# `cmake --install` lists what it installed in the build folder's
+# install_manifest.txt, writing into the file where there is one. Made here,
+# by whoever configures, it stays theirs when the install is run with sudo.
+file(TOUCH ${PROJECT_BINARY_DIR}/install_manifest.txt)
 
 # Debian wants the changelog compressed, with no time stamp in the gzip header.
 add_custom_command(OUTPUT changelog.gz
