@@ -592,9 +592,9 @@ def terminal_safety(host):
     """Every text from outside is shown as a value is: an option and a
     surplus file in a usage error with their control characters escaped,
     characters that reorder or hide text (every Bidi_Control character and
-    the default-ignorable ones that show nothing) as \\uNNNN in a quoted
-    value and a name, and a file name's backslash doubled where it would read
-    as an escape."""
+    the default-ignorable ones that show nothing), the variation selectors
+    and U+2028, U+2029 as \\uNNNN in a quoted value and a name, and a file
+    name's backslash doubled where it would read as an escape."""
     problems = []
     for args, stderr in [(["--bogus\x1b]0;x\x07"], usage_error("tundmatu võti: --bogus\\x1b]0;x\\x07")),
                          (["a.xml", "c\x1b]0;title\x07.xml"], usage_error("üleliigne fail: c\\x1b]0;title\\x07.xml")),
@@ -606,10 +606,14 @@ def terminal_safety(host):
     if not any("„\\u202e\\u200b“" in l for l in lines):
         problems.append("a value with U+202E and U+200B: %r" % [l for l in lines if "rahvaarv" in l])
     # The rest of the Bidi_Control characters and the default-ignorable ones
-    # that show nothing, each in a quoted value and in a usage error; one
-    # past the plane's sixteen bits as the escapes of its two halves.
+    # that show nothing, the variation selectors of both blocks (their ends)
+    # and the line and paragraph separators, each in a quoted value and in a
+    # usage error; one past the plane's sixteen bits as the escapes of its
+    # two halves.
     for char, shown in [("\u061c", "\\u061c"), ("\u00ad", "\\u00ad"), ("\u2060", "\\u2060"),
-                        ("\u2064", "\\u2064"), ("\u3164", "\\u3164"), ("\U000e0041", "\\udb40\\udc41")]:
+                        ("\u2064", "\\u2064"), ("\u3164", "\\u3164"), ("\U000e0041", "\\udb40\\udc41"),
+                        ("\ufe00", "\\ufe00"), ("\ufe0f", "\\ufe0f"), ("\U000e0100", "\\udb40\\udd00"),
+                        ("\U000e01ef", "\\udb40\\uddef"), ("\u2028", "\\u2028"), ("\u2029", "\\u2029")]:
         status, lines, _ = run_check(host, slipped(value(POPULATION - 1, b"5,3", ("5,3 x" + char).encode())))
         if not any("„x%s“" % shown in l for l in lines):
             problems.append("a value with U+%04X: %r" % (ord(char), [l for l in lines if "rahvaarv" in l]))

@@ -20,8 +20,9 @@ constexpr std::size_t quotedMost = 40;
 // the Arabic letter mark among them) and the Default_Ignorable_Code_Points
 // that show nothing (the soft hyphen, the zero-width ones, the word joiner
 // and the invisible operators, the fillers, the byte-order mark, the tag
-// characters). The variation selectors, which change how the character
-// before them looks but hide nothing, are left as they are.
+// characters). The variation selectors U+FE00 to U+FE0F are not among them:
+// the forms keep them, as a name's readers want its emoji as they are, and
+// only text shown on a terminal escapes them (escapedWhenShown).
 struct Range {
     char32_t first, last;
 };
@@ -54,6 +55,16 @@ constexpr bool reordersOrHides(char32_t c) {
     return false;
 }
 
+// Whether a character is escaped in text shown on a terminal: one that
+// reorders or hides text; a variation selector (U+E0100 to U+E01EF lie
+// among the plane's ignorables above), which shows nothing where the
+// character before it has no such variant, so that two names that look alike
+// differ; and the line and paragraph separators, which a terminal shows as a
+// break, as nothing or as a box.
+constexpr bool escapedWhenShown(char32_t c) {
+    return reordersOrHides(c) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x2028 || c == 0x2029;
+}
+
 // Appends `c` as a JSON-style escape, \uNNNN in lower-case hex; past U+FFFF
 // as the two escapes of its UTF-16 surrogate pair, as JSON writes it.
 inline void appendEscaped(std::string& out, char32_t c) {
@@ -77,8 +88,9 @@ enum class Backslashes { doubled, whereAmbiguous };
 
 // `text` with control characters (C0, DEL and the C1 ones, which a terminal
 // may take for commands) and bytes that are not UTF-8 as \xNN (\t, \r, \n for
-// those three), and the characters that reorder or hide text as \uNNNN;
-// past `most` characters cut with an ellipsis.
+// those three), and the characters that reorder or hide text, the variation
+// selectors and U+2028, U+2029 as \uNNNN; past `most` characters cut with an
+// ellipsis.
 inline void append(std::string& out, std::string_view text, std::size_t most = quotedMost,
                    Backslashes backslashes = Backslashes::doubled) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -110,7 +122,7 @@ inline void append(std::string& out, std::string_view text, std::size_t most = q
             continue;
         }
         const char32_t c = utf8::codePoint(p, n);
-        if (reordersOrHides(c)) {
+        if (escapedWhenShown(c)) {
             appendEscaped(out, c);
             p += n;
             continue;
