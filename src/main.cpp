@@ -311,6 +311,8 @@ int main(int argc, char** argv) {
         }
         out.setFile(outputFile.fd);
         toOutputFile = true;
+        // A terminal named by -o is read as it comes, as standard output is.
+        out.setLineAtATime(outputFile.temporary.empty() && os::isInteractive(outputFile.fd));
     }
     Input in(file, inputBlock, blockSize, out);
     // The file as the user named it, or as the help names the default.

@@ -321,15 +321,25 @@ def what_file_is(host):
                 same_kind(os.path.join(scratch, "out"), "a link"), None, None
         return lay
 
-    def standard_output(scratch):
-        # A file of the plain user's: /dev/stdout opens the file standard
-        # output is anew, as > does, with the user's rights.
-        path = os.path.join(scratch, "ut", "stdout")
-        with open(path, "wb"):
-            pass
-        os.chown(path, uid, gid)
-        os.chmod(path, 0o600)
-        return "/dev/stdout", lambda: [], None, path
+    def standard_output(name):
+        def lay(scratch):
+            # A file of the plain user's: /dev/stdout opens the file standard
+            # output is anew, as > does, with the user's rights; written
+            # there, not replaced.
+            path = os.path.join(scratch, "ut", "stdout")
+            with open(path, "wb"):
+                pass
+            os.chown(path, uid, gid)
+            os.chmod(path, 0o600)
+            inode = os.stat(path).st_ino
+            if name != "/dev/stdout":
+                os.symlink(name, os.path.join(scratch, "ut", "out"))
+                name_ = "../../ut/out"
+            else:
+                name_ = name
+            return name_, lambda: [] if os.stat(path).st_ino == inode else ["standard output's file was replaced"], \
+                None, path
+        return lay
 
     def long(existing):
         def lay(scratch):
@@ -362,7 +372,8 @@ def what_file_is(host):
         "a link to a missing file": (link_to("sub/deeper/new"), b"", b"", 0, True, False, None),
         "a link to the null device": (device("null", 1, 3), b"", b"", 0, True, False, None),
         "a link to the full device": (device("full", 1, 7), b"", unwritable, 1, True, False, None),
-        "/dev/stdout, as a plain user": (standard_output, report, b"", 0, True, True, None),
+        "/dev/stdout, as a plain user": (standard_output("/dev/stdout"), report, b"", 0, True, True, None),
+        "a link to /dev/fd/1, as a plain user": (standard_output("/dev/fd/1"), report, b"", 0, True, True, None),
         "a new file of a 255-byte name": (long(False), b"", b"", 0, False, False, None),
         "a file of a 255-byte name": (long(True), b"", b"", 0, False, False, None),
     }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace os {
@@ -201,11 +202,25 @@ inline void removeOnEndingSignals() {
     }
 }
 
+// Whether the link `file` lies in /proc, where a link such as /dev/stdout's
+// (/proc/self/fd/1) stands for a descriptor the program already has, open
+// on a pipe, a terminal or a file that a shell may have opened to append
+// to: no file to replace.
+inline bool inProc(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    const bool proc = real != nullptr && std::strncmp(real, "/proc/", 6) == 0;
+    std::free(real);
+    return proc;
+}
+
 // The file that `path` names once its chain of symbolic links is followed,
 // each link's text read from the link's own folder; `descriptor` when a link
-// leads into /proc, where a name such as /dev/stdout stands for a descriptor
-// the program already has, not for a file to replace. False for a chain
-// that does not end (ELOOP) or a link that cannot be read.
+// of the chain lies in /proc. False for a chain that does not end (ELOOP)
+// or a link that cannot be read.
 inline bool followLinks(const Arg* path, std::string& file, bool& descriptor) {
     file = path;
     descriptor = false;
@@ -214,15 +229,16 @@ inline bool followLinks(const Arg* path, std::string& file, bool& descriptor) {
         if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return true;
         }
+        if (inProc(file)) {
+            descriptor = true;
+            return true;
+        }
         std::string text(PATH_MAX, '\0');
         const ssize_t n = readlink(file.c_str(), &text[0], text.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= text.size()) {
             return false;
         }
         text.resize(static_cast<std::size_t>(n));
-        if (text.compare(0, 6, "/proc/") == 0) {
-            descriptor = true;
-        }
         const std::size_t slash = file.rfind('/');
         file =
             text[0] == '/' || slash == std::string::npos ? text : file.substr(0, slash + 1) + text;
