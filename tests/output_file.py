@@ -167,15 +167,23 @@ def plain_user():
     """How to run the program as a user who is not root, so that what only
     root may write is refused: (preexec_fn, uid, gid, another user's id or
     None). As root, nobody's ids with no other groups; else the user the
-    suite runs as, who owns no file of another user's to try."""
+    suite runs as, who owns no file of another user's to try. None where
+    root cannot become nobody here (no such user, no right to change ids)."""
     if os.geteuid() != 0:
         return None, os.geteuid(), os.getegid(), None
-    nobody = pwd.getpwnam("nobody")
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        return None
 
     def drop():
         os.setgroups([])
         os.setgid(nobody.pw_gid)
         os.setuid(nobody.pw_uid)
+    try:
+        subprocess.run(["true"], preexec_fn=drop, check=True)
+    except (OSError, subprocess.SubprocessError):
+        return None
     return drop, nobody.pw_uid, nobody.pw_gid, 0
 
 
@@ -259,7 +267,8 @@ def what_file_is(host):
     except (OSError, ValueError):
         name_max = 255
     long_name = "r" * 251 + ".txt"
-    drop, uid, gid, _ = plain_user()
+    plain = plain_user()
+    drop, uid, gid, _ = plain or (None, None, None, None)
 
     # Each row lays its FILE out in the scratch folder and returns -o's value,
     # a check of the folder afterwards (a list of problems), the file the run
@@ -384,6 +393,9 @@ def what_file_is(host):
         if posix_only and host.windows:
             print("%s: skipped under Wine: no FIFO, link or device of a POSIX host" % what)
             continue
+        if as_plain and plain is None:
+            print("%s: skipped, since root cannot run the program as nobody here" % what)
+            continue
         if "255-byte" in what and name_max < 255:
             print("%s: skipped, since names here have at most %d bytes" % (what, name_max))
             continue
@@ -495,7 +507,11 @@ def owner_and_mode(host):
     data = sample()
     report = blackbox.run(host, data).stdout
     unwritable = "Väljundit ei saa kirjutada!\n".encode()
-    drop, uid, gid, other = plain_user()
+    plain = plain_user()
+    if plain is None:
+        print("skipped, since root cannot run the program as nobody here")
+        return None
+    drop, uid, gid, other = plain
     root = os.geteuid() == 0
     # what: (as a plain user, owner, group, mode, refused); None for the
     # plain user's own ids and the suite's.
