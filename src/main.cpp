@@ -49,8 +49,10 @@ char outputBlock[blockSize + scan::slack];
 Output reportOutput(os::standardOutput, outputBlock, blockSize);
 // With -o, the file the output goes to in place of standard output: it takes
 // its target's place only once the whole output is in it, and every failure
-// removes it (fd -1: there is none).
+// removes it (fd -1: there is none); or, with no temporary name, FILE itself,
+// a FIFO or a device, written as it comes.
 os::Replacement outputFile;
+bool toOutputFile = false;
 
 // A line of either listing: the number, a tab, the name. It is put together
 // in the output's block, where the name is copied in pieces into the block's
@@ -123,9 +125,10 @@ int finish(Output& out, int status) {
 }
 
 // The data file's failures are reported on standard output, as the report is;
-// with -o, whose file is left as it was, on standard error.
+// with -o, which is not standard output, on standard error (and a file being
+// replaced is left as it was).
 int endWithInputError(Output& out, std::string_view message) {
-    if (!outputFile.temporary.empty()) {
+    if (toOutputFile) {
         writeError(out, message);
         abandonOutputFile();
         return 1;
@@ -300,13 +303,16 @@ int main(int argc, char** argv) {
                                 usageHint);
             return 2;
         }
-        if (!os::createReplacement(command.output, outputFile)) {
+        if (!os::openOutputFile(command.output, outputFile)) {
             closeDataFile(file);
             outputFile = os::Replacement();
             writeError(out, "Väljundit ei saa kirjutada!\n");
             return 1;
         }
         out.setFile(outputFile.fd);
+        toOutputFile = true;
+        // A terminal named by -o is read as it comes, as standard output is.
+        out.setLineAtATime(outputFile.temporary.empty() && os::isInteractive(outputFile.fd));
     }
     Input in(file, inputBlock, blockSize, out);
     // The file as the user named it, or as the help names the default.

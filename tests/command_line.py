@@ -102,8 +102,15 @@ def command_line(host):
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
             more = [b"README.txt", b"/?, -?"] if host.windows else [b"man tihedus", b"man -L et tihedus"]
-            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui"] + more
+            # -o's entry, as the fourth review worded it (S9, S11).
+            output = ("  -o, --output=VÄLJUNDFAIL\n"
+                      "                 kirjutab väljundi standardväljundi asemel faili VÄLJUNDFAIL,\n"
+                      "                 tervikuna või üldse mitte\n").encode()
+            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui",
+                     output] + more
             missing = [p for p in parts if p not in shown]
+            # An 80-column terminal shows each line whole, with room to spare.
+            missing += ["a line of %d columns" % len(line) for line in shown.decode().split("\n") if len(line) > 77]
             # Phrases that read wrongly to an Estonian reader.
             stumbles = [p for p in ["loeb tihedus", "kaks kausta", "seda abi ja", "ka kui"] if p.encode() in shown]
             if missing or stumbles or not shown.startswith(USAGE) or result.status != 0 or result.stderr:

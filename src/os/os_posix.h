@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace os {
@@ -142,37 +146,186 @@ inline int firstCharOfEnvironment(const char* name) {
 // An argument as the text a message names it by.
 inline std::string argumentText(const Arg* arg) { return arg; }
 
-// A file written whole or not at all, as an editor saves one: a new file in
-// the target's folder, so that the rename that puts it in the target's place
-// stays on one file system and replaces the target at once.
+// -o's file, written whole or not at all, as an editor saves one: a new file
+// in the target's folder, so that the rename that puts it in the target's
+// place stays on one file system and replaces the target at once. A target
+// that is no regular file (a FIFO, a device, a terminal) is no file to
+// replace: it is opened and written as it is, as the shell's > would.
 struct Replacement {
     int fd = -1;
-    std::string temporary;
-    std::string target;
+    std::string temporary;  // empty when the target is written directly
+    std::string target;     // the file the temporary one is renamed to
 };
 
-// The new file, beside `path` and named after it; with the mode that `path`
-// has, or else the one a new file gets (0666 less the umask), rather than
-// mkstemp's 0600. False when the folder cannot take a new file.
-inline bool createReplacement(const Arg* path, Replacement& r) {
-    r.target = path;
-    const std::size_t slash = r.target.rfind('/');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    r.temporary = r.target.substr(0, base) + "." + r.target.substr(base) + ".XXXXXX";
-    const int fd = mkstemp(&r.temporary[0]);
+// The temporary file's name, for the signal handler, which can call nothing
+// that allocates: set while the file exists, and a lock-free atomic, which a
+// handler may read.
+inline std::atomic<const char*> temporaryToRemove{nullptr};
+
+// The signals that end a run by default and that a user, a terminal or the
+// system send to stop it (SIGPIPE and SIGXFSZ: its own output refused).
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+
+// The temporary file removed, then the run ended by the same signal, with its
+// default action, so that the status says what ended it. Only
+// async-signal-safe calls: the signal, blocked while its handler runs, is
+// raised and then let through.
+inline void removeTemporaryAndEnd(int sig) {
+    const char* name = temporaryToRemove.load();
+    if (name != nullptr) {
+        (void)unlink(name);
+    }
+    (void)signal(sig, SIG_DFL);
+    (void)raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// The handler for each ending signal whose action is the default one; a
+// signal that the parent had ignored stays ignored (nohup, a SIGPIPE that
+// the caller wants as a failed write), and its write fails as without -o.
+inline void removeOnEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : endingSignals) {
+        sigaddset(&action.sa_mask, sig);
+    }
+    for (const int sig : endingSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 &&
+            old.sa_handler == SIG_DFL) {
+            (void)sigaction(sig, &action, nullptr);
+        }
+    }
+}
+
+// Whether the link `file` lies in /proc, where a link such as /dev/stdout's
+// (/proc/self/fd/1) stands for a descriptor the program already has, open
+// on a pipe, a terminal or a file that a shell may have opened to append
+// to: no file to replace.
+inline bool inProc(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    char* real = realpath(folder.c_str(), nullptr);
+    const bool proc = real != nullptr && std::strncmp(real, "/proc/", 6) == 0;
+    std::free(real);
+    return proc;
+}
+
+// The file that `path` names once its chain of symbolic links is followed,
+// each link's text read from the link's own folder; `descriptor` when a link
+// of the chain lies in /proc. False for a chain that does not end (ELOOP)
+// or a link that cannot be read.
+inline bool followLinks(const Arg* path, std::string& file, bool& descriptor) {
+    file = path;
+    descriptor = false;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        if (inProc(file)) {
+            descriptor = true;
+            return true;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t n = readlink(file.c_str(), &text[0], text.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= text.size()) {
+            return false;
+        }
+        text.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = file.rfind('/');
+        file =
+            text[0] == '/' || slash == std::string::npos ? text : file.substr(0, slash + 1) + text;
+    }
+    return false;
+}
+
+// The target written as it is: a FIFO, a device, a terminal, a descriptor's
+// name. One that turns out to be a regular file (a descriptor open on one)
+// is emptied first, as > empties it.
+inline bool openDirectly(const Arg* path, Replacement& r) {
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
     if (fd < 0) {
         return false;
     }
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+        (void)close(fd);
+        return false;
+    }
+    r.fd = fd;
+    return true;
+}
+
+// -o's file opened: FILE itself where it is no regular file, else a new file
+// beside the file FILE's links lead to, in a name of fixed length
+// (".tihedus-" and six letters and digits), so that any name FILE may have
+// leaves room for it. The new file gets FILE's mode, and its owner and group
+// as far as the user may give them (root: always), or else the mode a new
+// file gets (0666 less the umask), rather than mkstemp's 0600. A FILE that
+// the user could not open for writing (its mode, another user's file, a
+// read-only file system) is left alone, as > would leave it. False when
+// there is nothing to write to, or the folder takes no new file.
+inline bool openOutputFile(const Arg* path, Replacement& r) {
+    bool descriptor = false;
+    if (!followLinks(path, r.target, descriptor)) {
+        return false;
+    }
     struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    if (!exists && errno != ENOENT) {
+        return false;
+    }
+    if (descriptor || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        r.target.clear();
+        return openDirectly(path, r);
+    }
+    if (exists && (S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)) {
+        return false;
+    }
+    const std::size_t slash = r.target.rfind('/');
+    r.temporary =
+        r.target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".tihedus-XXXXXX";
+    // No signal between the file's making and its handler's knowing the name.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int sig : endingSignals) {
+        sigaddset(&ending, sig);
+    }
+    (void)sigprocmask(SIG_BLOCK, &ending, &before);
+    const int fd = mkstemp(&r.temporary[0]);
+    if (fd >= 0) {
+        temporaryToRemove.store(r.temporary.c_str());
+        removeOnEndingSignals();
+    }
+    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (fd < 0) {
+        r.temporary.clear();
+        return false;
+    }
     mode_t mode;
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (exists) {
+        // The owner and the group, or the group alone, or neither: a plain
+        // user may give a file only a group of their own. Before the mode,
+        // which a change of owner would take the set-id bits from.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Neither: the new file has the user's own owner and group.
+        }
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    (void)fchmod(fd, mode);  // only the mode: the file is the user's either way
+    (void)fchmod(fd, mode);
     (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
     r.fd = fd;
     return true;
@@ -182,9 +335,14 @@ inline bool createReplacement(const Arg* path, Replacement& r) {
 // that a crash leaves the old file or the new one, never an empty one.
 [[nodiscard]] inline bool syncFile(int fd) { return fsync(fd) == 0; }
 
-// The new file, written and closed, in the target's place.
+// The new file, written and closed, in the target's place. Only then is its
+// name no longer the handler's: a signal before the rename removes it.
 [[nodiscard]] inline bool commitReplacement(const Replacement& r) {
-    return rename(r.temporary.c_str(), r.target.c_str()) == 0;
+    if (rename(r.temporary.c_str(), r.target.c_str()) != 0) {
+        return false;
+    }
+    temporaryToRemove.store(nullptr);
+    return true;
 }
 
 // The new file removed, its descriptor closed where it is still open; the
@@ -194,6 +352,7 @@ inline void abandonReplacement(Replacement& r) {
         (void)close(r.fd);
     }
     (void)unlink(r.temporary.c_str());
+    temporaryToRemove.store(nullptr);
 }
 
 // Whether `path` names the file that `fd` has open.

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -168,40 +169,93 @@ inline std::string argumentText(const Arg* arg) {
     return utf8;
 }
 
-// A file written whole or not at all, as an editor saves one: a new file in
-// the target's folder, so that the move that puts it in the target's place
-// stays on one volume and replaces the target at once.
+// -o's file, written whole or not at all, as an editor saves one: a new file
+// in the target's folder, so that the move that puts it in the target's place
+// stays on one volume and replaces the target at once. A target that is no
+// file on a disk (NUL, a console, a named pipe) is written as it is.
 struct Replacement {
     int fd = -1;
-    std::wstring temporary;
+    std::wstring temporary;  // empty when the target is written directly
     std::wstring target;
 };
 
-// The new file, beside `path` and named after it, opened as standard output
-// is, a text stream. False when the folder cannot take a new file.
-inline bool createReplacement(const Arg* path, Replacement& r) {
+// The temporary file's name, for the console's Ctrl-C and Ctrl-Break handler,
+// which runs on a thread of its own while the program writes: set while the
+// file exists.
+inline std::atomic<const wchar_t*> temporaryToRemove{nullptr};
+
+// The temporary file removed; then the next handler, the default one, ends
+// the run as it would have. The file is open, but shared for deletion: it
+// goes when the program's handle to it closes, as the program ends.
+inline BOOL WINAPI removeTemporaryOnBreak(DWORD) {
+    const wchar_t* name = temporaryToRemove.load();
+    if (name != nullptr) {
+        (void)DeleteFileW(name);
+    }
+    return FALSE;
+}
+
+// A handle as a descriptor of the C runtime's, a text stream as standard
+// output is; -1 (and the handle closed) when it cannot be one.
+inline int descriptorOf(HANDLE handle) {
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_TEXT);
+    if (fd < 0) {
+        CloseHandle(handle);
+    }
+    return fd;
+}
+
+// -o's file opened: FILE itself where it is no file on a disk, else a new file
+// beside it, in a name of fixed length (".tihedus-" and six hexadecimal
+// digits), so that any name FILE may have leaves room for it. FILE is opened
+// for writing first, and left alone where it cannot be (read-only, a folder,
+// held by another program), as > would leave it. False when there is nothing
+// to write to, or the folder takes no new file.
+inline bool openOutputFile(const Arg* path, Replacement& r) {
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE existing = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            return false;
+        }
+    } else if (GetFileType(existing) != FILE_TYPE_DISK) {
+        r.fd = descriptorOf(existing);
+        return r.fd >= 0;
+    } else {
+        CloseHandle(existing);
+    }
     r.target = path;
     const std::size_t slash = r.target.find_last_of(L"\\/");
-    const std::size_t base = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::wstring folder = r.target.substr(0, slash == std::wstring::npos ? 0 : slash + 1);
     static constexpr wchar_t hex[] = L"0123456789abcdef";
     unsigned long long seed =
         GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
     for (int attempt = 0; attempt < 100; ++attempt) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        std::wstring suffix;
-        for (int i = 0; i < 8; ++i) {
-            suffix += hex[(seed >> (60 - 4 * i)) & 15];
+        std::wstring name = folder + L".tihedus-";
+        for (int i = 0; i < 6; ++i) {
+            name += hex[(seed >> (60 - 4 * i)) & 15];
         }
-        r.temporary = r.target.substr(0, base) + L"." + r.target.substr(base) + L"." + suffix;
-        const int fd = _wopen(r.temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT,
-                              _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            r.fd = fd;
-            return true;
-        }
-        if (errno != EEXIST) {
+        const HANDLE created = CreateFileW(name.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) {
+                continue;
+            }
             return false;
         }
+        r.temporary = name;
+        temporaryToRemove.store(r.temporary.c_str());
+        (void)SetConsoleCtrlHandler(removeTemporaryOnBreak, TRUE);
+        r.fd = descriptorOf(created);
+        if (r.fd < 0) {
+            (void)DeleteFileW(r.temporary.c_str());
+            temporaryToRemove.store(nullptr);
+            r.temporary.clear();
+            return false;
+        }
+        return true;
     }
     return false;
 }
@@ -209,8 +263,12 @@ inline bool createReplacement(const Arg* path, Replacement& r) {
 [[nodiscard]] inline bool syncFile(int fd) { return _commit(fd) == 0; }
 
 [[nodiscard]] inline bool commitReplacement(const Replacement& r) {
-    return MoveFileExW(r.temporary.c_str(), r.target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!MoveFileExW(r.temporary.c_str(), r.target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    temporaryToRemove.store(nullptr);
+    return true;
 }
 
 inline void abandonReplacement(Replacement& r) {
@@ -218,6 +276,7 @@ inline void abandonReplacement(Replacement& r) {
         (void)_close(r.fd);
     }
     (void)_wunlink(r.temporary.c_str());
+    temporaryToRemove.store(nullptr);
 }
 
 // Whether `path` names the file that `fd` has open: the same volume and index.
