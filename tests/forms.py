@@ -595,47 +595,125 @@ def browser():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
 
+# Measured in each frame of the wrapper page: whether the page scrolls
+# sideways, and on a phone, each fault of the table and the names as a line
+# of its own. A word is broken where its characters lie on more than one
+# line; the box's visible part is its client rectangle.
+PHONE_SCRIPT = r"""
+function wordsBroken(doc, element) {
+  const broken = [];
+  const walker = doc.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode()); ) {
+    for (const m of node.data.matchAll(/[^\s\-\u2010]+/gu)) {
+      const range = doc.createRange();
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      const lines = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.bottom)));
+      if (lines.size > 1) broken.push(m[0]);
+    }
+  }
+  return broken;
+}
+function phoneFaults(doc, names) {
+  const faults = [];
+  const box = doc.querySelector(".table");
+  const r = box.getBoundingClientRect();
+  const left = r.left + box.clientLeft, right = left + box.clientWidth;
+  const inside = rect => rect.left >= left - 0.5 && rect.right <= right + 0.5;
+  if (names) {
+    for (const name of doc.querySelectorAll("tbody th bdi, .chart .name, .left-out bdi")) {
+      const broken = wordsBroken(doc, name);
+      if (broken.length) faults.push("the name " + JSON.stringify(name.textContent) + " breaks inside " + broken);
+    }
+  }
+  const caption = doc.querySelector("caption");
+  const range = doc.createRange();
+  range.selectNodeContents(caption);
+  if (![...range.getClientRects()].every(inside))
+    faults.push("the caption runs past the box's edge");
+  const rows = [...doc.querySelectorAll("tbody tr")].filter(row => row.cells.length == 5);
+  for (const row of rows) {
+    if (!inside(row.cells[0].getBoundingClientRect()) || !inside(row.cells[1].getBoundingClientRect())) {
+      faults.push("the density of " + JSON.stringify(row.cells[0].textContent) + " is not in view beside it");
+      break;
+    }
+  }
+  if (box.scrollWidth > box.clientWidth) {
+    const style = getComputedStyle(box);
+    if (!/gradient/.test(style.backgroundImage) || !/scroll/.test(style.backgroundAttachment))
+      faults.push("the box scrolls, with no shade at its edge");
+    box.scrollLeft = box.scrollWidth;
+    for (const row of rows) {
+      if (!inside(row.cells[0].getBoundingClientRect())) {
+        faults.push("scrolled, the name " + JSON.stringify(row.cells[0].textContent) + " is out of view");
+        break;
+      }
+    }
+    if (!inside(rows[0].cells[4].getBoundingClientRect()))
+      faults.push("scrolled to its end, the last column is not in view");
+    box.scrollLeft = 0;
+  }
+  return faults;
+}
+window.addEventListener("load", () => {
+  const lines = [];
+  for (const frame of document.querySelectorAll("iframe")) {
+    const doc = frame.contentDocument, root = doc.documentElement;
+    lines.push(frame.dataset.case + ": " + root.scrollWidth + " " + root.clientWidth);
+    if (frame.dataset.phone)
+      for (const fault of phoneFaults(doc, frame.dataset.names == "whole")) lines.push(frame.dataset.case + ": " + fault);
+  }
+  document.getElementById("widths").textContent = lines.join("\n");
+});
+"""
+
+
 @case(slow=True)
 def html_fits_every_screen(host):
-    """No screen scrolls the page sideways: at 320, 400, 1000 and 1600 px,
-    with the sample, with one real 44-character name and with a
-    200-character one, the page is no wider than its viewport (a name wraps,
-    the chart keeps its values in view, the table may scroll inside its own
-    box). Each page is laid out in an iframe of that width, since a browser
-    window has a minimum width of its own, and the wrapper page reports each
-    frame's scrollWidth against its clientWidth."""
+    """No screen scrolls the page sideways: at 320, 375, 400, 1000 and 1600
+    px, with the sample, with one real 44-character name, with names in
+    other scripts (Arabic's letters joined, Greek, Cyrillic, Georgian) and
+    with a 200-character one, the page is no wider than its viewport (a name
+    wraps, the chart keeps its values in view, the table may scroll inside
+    its own box). On a phone, at 320, 375 and 400 px: every real name wraps
+    only between its words (at a space or a hyphen), in the table, the chart
+    and the list of area 0; the table's caption stays inside the box; each
+    country's density is in view beside its name; a box that scrolls shows a
+    shade at its edge, and scrolled to its end it still shows every name.
+    Each page is laid out in an iframe of that width, since a browser window
+    has a minimum width of its own, and a script in the wrapper page measures
+    each frame."""
     if browser() is None:
         print("skipped: chromium is not installed (CI installs it)")
         return None if os.environ.get("CI") != "true" else "chromium is not installed"
     longest = record("Suurbritannia ja Põhja-Iiri Ühendkuningriik".encode(), b"67,0", b"244")
+    scripts = b"".join(record(name.encode(), b"10,0", b"100") for name in [
+        "الإمارات العربية المتحدة", "Ελληνική Δημοκρατία", "Российская Федерация", "საქართველოს რესპუბლიკა",
+        "Bosnia ja Hertsegoviina"]) + record("Liechtensteini Vürstiriik".encode(), b"0,0", b"0")
     absurd = record(("Väga" * 50).encode(), b"1,0", b"1")
-    files = {"the sample": sample(),
-             "a 44-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + longest, 1),
-             "a 200-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + absurd, 1)}
+    files = {"the sample": (sample(), True),
+             "a 44-character name": (sample().replace(b"<riigid>\n", b"<riigid>\n" + longest, 1), True),
+             "names in five scripts": (b"<riigid>\n" + scripts + longest + b"</riigid>\n", True),
+             "a 200-character name": (sample().replace(b"<riigid>\n", b"<riigid>\n" + absurd, 1), False)}
     frames = []
-    for what, data in files.items():
+    for what, (data, whole) in files.items():
         page = html.escape(page_of(host, data).decode("utf-8"), quote=True)
-        for width in (320, 400, 1000, 1600):
-            frames.append('<iframe data-case="%s at %d px" width="%d" height="300" srcdoc="%s"></iframe>'
-                          % (what, width, width, page))
-    wrapper = ('<!DOCTYPE html><html><body>%s<pre id="widths"></pre><script>\n'
-               'window.addEventListener("load", () => {\n'
-               '  const lines = [];\n'
-               '  for (const frame of document.querySelectorAll("iframe")) {\n'
-               '    const root = frame.contentDocument.documentElement;\n'
-               '    lines.push(frame.dataset.case + ": " + root.scrollWidth + " " + root.clientWidth);\n'
-               '  }\n'
-               '  document.getElementById("widths").textContent = lines.join("\\n");\n'
-               '});\n</script></body></html>') % "\n".join(frames)
+        for width in (320, 375, 400, 1000, 1600):
+            frames.append('<iframe data-case="%s at %d px"%s%s width="%d" height="300" srcdoc="%s"></iframe>'
+                          % (what, width, ' data-phone="1"' if width <= 400 else "",
+                             ' data-names="whole"' if whole else "", width, page))
+    wrapper = ('<!DOCTYPE html><html><body>%s<pre id="widths"></pre><script>%s</script></body></html>'
+               % ("\n".join(frames), PHONE_SCRIPT))
     dom = dom_of(wrapper.encode("utf-8"))
     found = re.search(r'<pre id="widths">(.*?)</pre>', dom, re.S)
-    lines = found.group(1).strip().split("\n") if found else []
-    if len(lines) != len(frames):
-        return "the browser measured %d of %d frames:\n%s" % (len(lines), len(frames), dom[-400:])
-    problems = []
-    for line in lines:
-        what, widths = line.rsplit(": ", 1)
-        scroll, client = map(int, widths.split())
+    lines = html.unescape(found.group(1)).strip().split("\n") if found else []
+    widths = [line for line in lines if re.search(r": \d+ \d+$", line)]
+    if len(widths) != len(frames):
+        return "the browser measured %d of %d frames:\n%s" % (len(widths), len(frames), dom[-400:])
+    problems = [line for line in lines if line not in widths]
+    for line in widths:
+        what, sizes = line.rsplit(": ", 1)
+        scroll, client = map(int, sizes.split())
         if scroll > client:
             problems.append("%s: the page is %d px wide in a viewport of %d" % (what, scroll, client))
     return "\n".join(problems)

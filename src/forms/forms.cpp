@@ -599,10 +599,12 @@ th, td { padding: .2em .6em; border-bottom: 1px solid var(--rule); }
 thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid var(--line); }
 thead th:first-child, tbody th, tfoot th { text-align: left; position: sticky; left: 0;
   background: var(--paper); }
-tbody th bdi { display: inline-block; max-width: 10em; }
+tbody th { font-weight: normal; }
+tbody th bdi { display: inline-block; max-width: 9em; }
 td { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; }
+tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; white-space: normal; }
 .gap td, .gap th { text-align: center; font-style: italic; }
+@media (max-width: 30em) { th, td { padding: .2em .3em; } }
 @media (forced-colors: active) {
   .bar { forced-color-adjust: none; border-top-color: GrayText; }
   .chart.mean .track::after { forced-color-adjust: none; border-left-color: CanvasText; }
@@ -912,7 +914,7 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
     // The density stands beside the name, so that a phone shows both.
     s += "</caption>\n<thead>\n<tr><th scope=\"col\">Riik</th>"
          "<th scope=\"col\">Tihedus<br>(inimest km² kohta)</th>"
-         "<th scope=\"col\">Kõrvalekalle<br>keskmisest<br>(+ üle, − alla)</th>"
+         "<th scope=\"col\">Kõrvale&shy;kalle<br>keskmisest<br>(+ üle, − alla)</th>"
          "<th scope=\"col\">Rahvaarv<br>(tuhat)</th><th scope=\"col\">Pindala<br>(tuhat km²)</th>"
          "</tr>\n</thead>\n<tbody>\n";
     if (everyRow) {
