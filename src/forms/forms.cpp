@@ -580,7 +580,7 @@ figure { margin: 1em 0; }
 figcaption { margin-top: .6em; }
 .chart { display: grid; grid-template-columns: fit-content(40%) minmax(3em, 1fr) max-content;
   column-gap: .6em; row-gap: .15em; align-items: center; position: relative; }
-.chart .name { text-align: right; max-width: 10em; }
+.chart .name { text-align: right; max-width: max(10em, 30vw); }
 .chart .value { font-variant-numeric: tabular-nums; white-space: nowrap; text-align: right; }
 .track { grid-column: 2; position: relative; height: 1em; }
 .bar { position: absolute; top: 0; height: 0; border-top: 1em solid var(--bar); }
@@ -600,7 +600,7 @@ thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid v
 thead th:first-child, tbody th, tfoot th { text-align: left; position: sticky; left: 0;
   background: var(--paper); }
 tbody th { font-weight: normal; }
-tbody th bdi { display: inline-block; max-width: 9em; }
+tbody th bdi { display: inline-block; max-width: max(9em, 25vw); }
 td { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; white-space: normal; }
 .gap td, .gap th { text-align: center; font-style: italic; }
@@ -610,7 +610,7 @@ tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; white
   .chart.mean .track::after { forced-color-adjust: none; border-left-color: CanvasText; }
   .table { background: none; } }
 @media print { body { margin: 0; max-width: none; font-size: 10pt; } h2 { break-after: avoid; }
-  figure.short { break-inside: avoid; }
+  figure.short { break-inside: avoid; } .chart { line-height: 1.15; row-gap: .1em; }
   tr, .chart > * { break-inside: avoid; } tfoot { display: table-row-group; }
   .table { overflow: visible; background: none; } caption { position: static; max-width: none; }
   thead th:first-child, tbody th, tfoot th { position: static; } }
@@ -914,7 +914,7 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
     // The density stands beside the name, so that a phone shows both.
     s += "</caption>\n<thead>\n<tr><th scope=\"col\">Riik</th>"
          "<th scope=\"col\">Tihedus<br>(inimest km² kohta)</th>"
-         "<th scope=\"col\">Kõrvale&shy;kalle<br>keskmisest<br>(+ üle, − alla)</th>"
+         "<th scope=\"col\">Kõrvale&shy;kalle<br>keskmisest<br>(+&nbsp;üle, −&nbsp;alla)</th>"
          "<th scope=\"col\">Rahvaarv<br>(tuhat)</th><th scope=\"col\">Pindala<br>(tuhat km²)</th>"
          "</tr>\n</thead>\n<tbody>\n";
     if (everyRow) {
