@@ -317,13 +317,17 @@ def read_back_as_documented(host):
     and null kept as names) and the JSON Lines to the same table, inf and nan
     aside, which JSON holds as null; the JSON's list is the same table too;
     jq sorts by density once the nulls are left out; sqlite3 averages the
-    densities that are numbers. Tried on the sample with three names that
+    densities that are numbers; R, where it is installed, keeps the names NA
+    and null as names and reads inf and nan as numbers. Tried on the sample with three names that
     trip readers (NA, null, a formula), and on the sample saved in
     Windows-1257."""
     tricky = record(b"NA", b"1,0", b"4") + record(b"null", b"1,0", b"0") + record(b"=1+1", b"0,0", b"0")
     files = [("the sample and three names", sample().replace(b"</riigid>", tricky + b"</riigid>")),
              ("the sample in Windows-1257", sample().decode("utf-8").encode("cp1257"))]
     python, jq, sqlite = pandas_python(), required_tool("jq"), required_tool("sqlite3")
+    rscript = shutil.which("Rscript")  # CI does not install R: where it is, the idiom is tried
+    if rscript is None:
+        print("skipped: R's idiom, since Rscript is not installed")
     if python is None:
         print("skipped: no Python here imports pandas (CI installs python3-pandas)")
         if os.environ.get("CI") == "true":
@@ -357,6 +361,19 @@ def read_back_as_documented(host):
                 finite = sum(1 for r in rows if math.isfinite(r[3]))
                 if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
                     problems.append("%s, sqlite3: %r, expected %d numbers" % (what, got.stdout, finite))
+            if rscript is not None:
+                script = ('t <- read.csv("t.csv", na.strings = character(0), encoding = "UTF-8")\n'
+                          'cat(class(t$tihedus), sum(is.finite(t$tihedus)), sum(is.nan(t$tihedus)),\n'
+                          '    sum(is.infinite(t$tihedus)), sum(is.na(t$nimi)), "\\n")\n'
+                          'cat(t$nimi, sep = "\\n")\n')
+                got = subprocess.run([rscript, "-e", script], cwd=folder, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+                counts = "numeric %d %d %d 0" % (finite, sum(1 for r in rows if math.isnan(r[3])),
+                                                 sum(1 for r in rows if math.isinf(r[3])))
+                lines = got.stdout.decode("utf-8", errors="replace").split("\n")
+                if got.returncode != 0 or lines[0].strip() != counts or \
+                        lines[1:len(rows) + 1] != [utf8_replaced(r[0]) for r in rows]:
+                    problems.append("%s, R: %r, expected %r and the names" % (what, got.stdout[:300], counts))
     return "\n".join(problems)
 
 
