@@ -469,33 +469,23 @@ def table_cells(row, keskmine):
 
 def page_totals(inimesi, pind, keskmine):
     return "<td>keskmine %s</td><td></td><td>%s</td><td>%s</td>" % (
-        page_number(keskmine, True), column_integer(inimesi), column_integer(pind))
+        page_number(keskmine), column_integer(inimesi), column_integer(pind))
 
 
-def page_number(value, whole=False):
-    """A float32 as the page writes it for an Estonian reader: a decimal
-    comma, one decimal from 1 on (none for a whole average), two significant
-    digits below 1, d,d × 10ⁿ from 10⁹ on and below 10⁻⁴, and words for an
-    infinity (lõpmatu) and a nan (määramata)."""
+def page_number(value):
+    """A float32 as a sentence on the page writes it: the average, whole
+    as the report makes it, grouped from five digits; d,d × 10ⁿ from 10⁹ on;
+    words for an infinity (lõpmatu) and a nan (määramata)."""
     if math.isnan(value):
         return "määramata"
     sign = MINUS if value < 0 else ""
     m = abs(value)
     if math.isinf(m):
         return sign + "lõpmatu"
-    if m == 0:
-        return "0"
-    if m >= 1e9 or m < 1e-4:
+    if m >= 1e9:
         mantissa, exponent = ("%.1e" % m).split("e")
         return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
-    if m < 1:
-        mantissa, exponent = ("%.1e" % m).split("e")
-        if int(exponent) < 0:
-            return sign + "0," + "0" * (-int(exponent) - 1) + mantissa.replace(".", "")
-    if whole and m == math.floor(m):
-        return sign + grouped(str(int(m)))
-    integer, fraction = ("%.1f" % m).split(".")
-    return sign + grouped(integer) + "," + fraction
+    return sign + grouped(str(int(m)))
 
 
 @case
@@ -827,14 +817,12 @@ def html_values(host):
             problems.append("%s: the countries left out of the chart: %r" % (what, left))
     # The form itself, on the values where it changes: each as the page
     # must write it, worked out by hand.
-    for value, whole, written in [(426.19, False, "426,2"), (0.888889, False, "0,89"), (0.0012345, False, "0,0012"),
-                                  (0.99951, False, "1,0"), (144400.0, False, "144" + NBSP + "400,0"),
-                                  (32.0, True, "32"), (-500.0, False, MINUS + "500,0"),
-                                  (2147483647000.0, False, "2,1 × 10¹²"), (0.00005, False, "5,0 × 10⁻⁵"),
-                                  (float("inf"), False, "lõpmatu"), (float("-inf"), False, MINUS + "lõpmatu"),
-                                  (float("nan"), False, "määramata"), (-0.0, False, "0"), (1234.5, False, "1234,5")]:
-        if page_number(value, whole) != written:
-            problems.append("the model writes %r as %r, not %r" % (value, page_number(value, whole), written))
+    for value, written in [(32.0, "32"), (1234.0, "1234"), (144400.0, "144" + NBSP + "400"),
+                           (-500.0, MINUS + "500"), (-0.0, "0"), (2147483647000.0, "2,1 × 10¹²"),
+                           (float("inf"), "lõpmatu"), (float("-inf"), MINUS + "lõpmatu"),
+                           (float("nan"), "määramata")]:
+        if page_number(value) != written:
+            problems.append("the model writes %r as %r, not %r" % (value, page_number(value), written))
     # And in a column, the sign given or the value's own.
     for value, sign, written in [(426.19, None, "426,2"), (0.888889, None, "0,9"), (0.0012345, None, "0,0"),
                                  (-0.04, None, "0,0"), (0.0, "+", "0,0"), (2800.0, None, "2" + NBSP + "800,0"),

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -406,11 +405,11 @@ void appendPower(std::string& out, double magnitude) {
     }
 }
 
-// A density, a deviation or an average as the page writes it: one decimal
-// from 1 on (a whole one, such as the average, without it), two significant
-// digits below 1 (0,89; 0,0012), a power of ten from a thousand million on or
-// below 0,0001, lõpmatu and määramata for an infinity and a nan.
-void appendPageNumber(std::string& out, float value, bool whole = false) {
+// The average as a sentence writes it, a whole number (the report drops its
+// fraction), grouped from five digits; a power of ten from a thousand
+// million on; lõpmatu and määramata for an infinity and a nan, which is all
+// a sentence says of a density of area 0.
+void appendPageNumber(std::string& out, float value) {
     if (std::isnan(value)) {
         out += "määramata";
         return;
@@ -421,41 +420,11 @@ void appendPageNumber(std::string& out, float value, bool whole = false) {
     const double magnitude = std::fabs(static_cast<double>(value));
     if (std::isinf(magnitude)) {
         out += "lõpmatu";
-        return;
-    }
-    if (magnitude == 0) {
-        out += '0';
-        return;
-    }
-    if (magnitude >= 1e9 || magnitude < 1e-4) {
+    } else if (magnitude >= 1e9) {
         appendPower(out, magnitude);
-        return;
-    }
-    char text[48];
-    if (magnitude < 1) {
-        const char* const end =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 1)
-                .ptr;
-        const int exponent = std::atoi(text + 4);
-        if (exponent < 0) {  // "d.de-XX": 0, then -exponent - 1 zeros, then dd
-            out += "0,";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += text[0];
-            out += text[2];
-            (void)end;
-            return;
-        }
-    }
-    if (whole && magnitude == std::floor(magnitude)) {
+    } else {
         appendPageInteger(out, static_cast<std::int64_t>(magnitude));
-        return;
     }
-    const char* const end =
-        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 1).ptr;
-    const char* const point = std::find(static_cast<const char*>(text), end, '.');
-    appendGrouped(out, {text, static_cast<std::size_t>(point - text)});
-    out += ',';
-    out.append(point + 1, end);
 }
 
 // A density or a deviation in a column of the table or the chart: one
@@ -734,7 +703,7 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             s += where <= 50 ? "left: " : "right: ";
             appendPercent(s, where <= 50 ? where : 100 - where);
             s += "\">&nbsp;keskmine ";
-            appendPageNumber(s, totals.keskmine, true);
+            appendPageNumber(s, totals.keskmine);
             s += "&nbsp;</span>";
         }
         s += "</div><div></div>\n";
@@ -766,7 +735,7 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
         s += ", tiheduse järgi kahanevas järjekorras";
         if (meanShown) {
             s += "; katkendjoon näitab keskmist tihedust, ";
-            appendPageNumber(s, totals.keskmine, true);
+            appendPageNumber(s, totals.keskmine);
             s += ", mis on kõigi riikide kogurahvaarvu ja kogupindala jagatise täisosa";
         }
         s += ". ";
@@ -861,7 +830,7 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
     appendCountries(s, totals.count);
     if (std::isfinite(totals.keskmine)) {
         s += ", keskmine tihedus ";
-        appendPageNumber(s, totals.keskmine, true);
+        appendPageNumber(s, totals.keskmine);
         // After 1 (üks) the noun is in the nominative singular.
         s += std::fabs(totals.keskmine) == 1 ? " inimene" : " inimest";
         s += " ruutkilomeetri kohta. Keskmine tihedus on kõigi riikide kogurahvaarvu ja "
@@ -945,7 +914,7 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
         }
     }
     s += "</tbody>\n<tfoot>\n<tr><th scope=\"row\">Kokku</th><td>keskmine ";
-    appendPageNumber(s, totals.keskmine, true);
+    appendPageNumber(s, totals.keskmine);
     s += "</td><td></td><td>";
     appendPageInteger(s, totals.inimesi, inColumn);
     s += "</td><td>";
