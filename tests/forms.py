@@ -317,13 +317,17 @@ def read_back_as_documented(host):
     and null kept as names) and the JSON Lines to the same table, inf and nan
     aside, which JSON holds as null; the JSON's list is the same table too;
     jq sorts by density once the nulls are left out; sqlite3 averages the
-    densities that are numbers. Tried on the sample with three names that
+    densities that are numbers; R, where it is installed, keeps the names NA
+    and null as names and reads inf and nan as numbers. Tried on the sample with three names that
     trip readers (NA, null, a formula), and on the sample saved in
     Windows-1257."""
     tricky = record(b"NA", b"1,0", b"4") + record(b"null", b"1,0", b"0") + record(b"=1+1", b"0,0", b"0")
     files = [("the sample and three names", sample().replace(b"</riigid>", tricky + b"</riigid>")),
              ("the sample in Windows-1257", sample().decode("utf-8").encode("cp1257"))]
     python, jq, sqlite = pandas_python(), required_tool("jq"), required_tool("sqlite3")
+    rscript = shutil.which("Rscript")  # CI does not install R: where it is, the idiom is tried
+    if rscript is None:
+        print("skipped: R's idiom, since Rscript is not installed")
     if python is None:
         print("skipped: no Python here imports pandas (CI installs python3-pandas)")
         if os.environ.get("CI") == "true":
@@ -357,6 +361,19 @@ def read_back_as_documented(host):
                 finite = sum(1 for r in rows if math.isfinite(r[3]))
                 if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
                     problems.append("%s, sqlite3: %r, expected %d numbers" % (what, got.stdout, finite))
+            if rscript is not None:
+                script = ('t <- read.csv("t.csv", na.strings = character(0), encoding = "UTF-8")\n'
+                          'cat(class(t$tihedus), sum(is.finite(t$tihedus)), sum(is.nan(t$tihedus)),\n'
+                          '    sum(is.infinite(t$tihedus)), sum(is.na(t$nimi)), "\\n")\n'
+                          'cat(t$nimi, sep = "\\n")\n')
+                got = subprocess.run([rscript, "-e", script], cwd=folder, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+                counts = "numeric %d %d %d 0" % (finite, sum(1 for r in rows if math.isnan(r[3])),
+                                                 sum(1 for r in rows if math.isinf(r[3])))
+                lines = got.stdout.decode("utf-8", errors="replace").split("\n")
+                if got.returncode != 0 or lines[0].strip() != counts or \
+                        lines[1:len(rows) + 1] != [utf8_replaced(r[0]) for r in rows]:
+                    problems.append("%s, R: %r, expected %r and the names" % (what, got.stdout[:300], counts))
     return "\n".join(problems)
 
 
@@ -401,43 +418,74 @@ MINUS = "\u2212"
 SUPERSCRIPTS = str.maketrans("0123456789-", "⁰¹²³⁴⁵⁶⁷⁸⁹⁻")
 
 
-def grouped(digits):
-    """Digits as Estonian prose writes a number: grouped by three with a
-    no-break space from five digits on."""
-    if len(digits) < 5:
+def grouped(digits, start=5):
+    """Digits as Estonian writes a number: grouped by three with a no-break
+    space from five digits on in prose, from four in a table's column."""
+    if len(digits) < start:
         return digits
     head = len(digits) % 3 or 3
     return NBSP.join([digits[:head]] + [digits[i:i + 3] for i in range(head, len(digits), 3)])
 
 
-def page_integer(value):
-    return (MINUS if value < 0 else "") + grouped(str(abs(value)))
+def page_integer(value, start=5):
+    return (MINUS if value < 0 else "") + grouped(str(abs(value)), start)
 
 
-def page_number(value, whole=False):
-    """A float32 as the page writes it for an Estonian reader: a decimal
-    comma, one decimal from 1 on (none for a whole average), two significant
-    digits below 1, d,d × 10ⁿ from 10⁹ on and below 10⁻⁴, and words for an
-    infinity (lõpmatu) and a nan (määramata)."""
+def column_integer(value):
+    return page_integer(value, 4)
+
+
+def column_number(value, sign=None):
+    """A float32 in a column of the page's table or chart: one decimal
+    throughout, grouped from four digits, 0,0 for what rounds to zero, a
+    power of ten from 10⁹ on, words for inf and nan; `sign` (by default the
+    value's minus) before any other number and before lõpmatu."""
+    if math.isnan(value):
+        return "määramata"
+    if sign is None:
+        sign = MINUS if value < 0 else ""
+    m = abs(value)
+    if math.isinf(m):
+        return sign + "lõpmatu"
+    if m >= 1e9:
+        mantissa, exponent = ("%.1e" % m).split("e")
+        return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
+    integer, fraction = ("%.1f" % m).split(".")
+    return ("" if integer + fraction == "00" else sign) + grouped(integer, 4) + "," + fraction
+
+
+def side(tihedus, keskmine):
+    """A deviation's sign on the page: + above the average, − below it."""
+    return "+" if tihedus > keskmine else MINUS if tihedus < keskmine else ""
+
+
+def table_cells(row, keskmine):
+    """A row's cells on the page, after the name: the density and the
+    deviation beside it, then the population and the area."""
+    nimi, rahvaarv, pindala, tihedus, erinevus = row
+    return (column_number(tihedus), column_number(erinevus, side(tihedus, keskmine)),
+            column_integer(rahvaarv), column_integer(pindala))
+
+
+def page_totals(inimesi, pind, keskmine):
+    return "<td>keskmine %s</td><td></td><td>%s</td><td>%s</td>" % (
+        page_number(keskmine), column_integer(inimesi), column_integer(pind))
+
+
+def page_number(value):
+    """A float32 as a sentence on the page writes it: the average, whole
+    as the report makes it, grouped from five digits; d,d × 10ⁿ from 10⁹ on;
+    words for an infinity (lõpmatu) and a nan (määramata)."""
     if math.isnan(value):
         return "määramata"
     sign = MINUS if value < 0 else ""
     m = abs(value)
     if math.isinf(m):
         return sign + "lõpmatu"
-    if m == 0:
-        return "0"
-    if m >= 1e9 or m < 1e-4:
+    if m >= 1e9:
         mantissa, exponent = ("%.1e" % m).split("e")
         return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
-    if m < 1:
-        mantissa, exponent = ("%.1e" % m).split("e")
-        if int(exponent) < 0:
-            return sign + "0," + "0" * (-int(exponent) - 1) + mantissa.replace(".", "")
-    if whole and m == math.floor(m):
-        return sign + grouped(str(int(m)))
-    integer, fraction = ("%.1f" % m).split(".")
-    return sign + grouped(integer) + "," + fraction
+    return sign + grouped(str(int(m)))
 
 
 @case
@@ -534,12 +582,19 @@ def html_in_a_browser(host):
         problems.append("150 countries: bars %r ... %r (%d)" % (bars[:2], bars[-2:], len(bars)))
     if len(re.findall(r"<tr><th scope=\"row\"><bdi>", dom)) != 151:
         problems.append("150 countries: not 151 rows in the table")
-    if "Joonisel on 100 kõige tihedamini asustatud riiki 150-st" not in dom or \
+    if "Joonisel on 100 kõige tihedamini asustatud riiki nende 150 seast, mille pindala pole 0," not in dom or \
             "Ülejäänud 50 on ainult allolevas tabelis" not in dom:
         problems.append("150 countries: the page does not say what the chart left out")
-    if not re.search(r"<figure>.*<figcaption>Joonisel on .*</figcaption>\s*</figure>", dom, re.S) or \
-            "<caption>Tabel: 151 riiki failis oleva järjekorra järgi" not in dom:
-        problems.append("150 countries: no figure with its caption, or no table caption")
+    # The figure is named by its caption, and the table's scroll box, which a
+    # keyboard reaches, by the table's.
+    figure = re.search(r'<figure(?: class="short")? aria-labelledby="([^"]+)">.*<figcaption id="([^"]+)">Joonisel on '
+                       r'.*</figcaption>\s*</figure>', dom, re.S)
+    if not figure or figure.group(1) != figure.group(2):
+        problems.append("150 countries: no figure named by its caption")
+    region = re.search(r'<div class="table" role="region" aria-labelledby="([^"]+)" tabindex="0">\s*<table>\s*'
+                       r'<caption id="([^"]+)">Tabel: 151 riiki failis oleva järjekorra järgi', dom)
+    if not region or region.group(1) != region.group(2):
+        problems.append("150 countries: no table caption that names the table's scroll box")
     return "\n".join(problems)
 
 
@@ -547,47 +602,125 @@ def browser():
     return shutil.which("chromium") or shutil.which("chromium-browser")
 
 
+# Measured in each frame of the wrapper page: whether the page scrolls
+# sideways, and on a phone, each fault of the table and the names as a line
+# of its own. A word is broken where its characters lie on more than one
+# line; the box's visible part is its client rectangle.
+PHONE_SCRIPT = r"""
+function wordsBroken(doc, element) {
+  const broken = [];
+  const walker = doc.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode()); ) {
+    for (const m of node.data.matchAll(/[^\s\-\u2010]+/gu)) {
+      const range = doc.createRange();
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      const lines = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.bottom)));
+      if (lines.size > 1) broken.push(m[0]);
+    }
+  }
+  return broken;
+}
+function phoneFaults(doc, names) {
+  const faults = [];
+  const box = doc.querySelector(".table");
+  const r = box.getBoundingClientRect();
+  const left = r.left + box.clientLeft, right = left + box.clientWidth;
+  const inside = rect => rect.left >= left - 0.5 && rect.right <= right + 0.5;
+  if (names) {
+    for (const name of doc.querySelectorAll("tbody th bdi, .chart .name, .left-out bdi")) {
+      const broken = wordsBroken(doc, name);
+      if (broken.length) faults.push("the name " + JSON.stringify(name.textContent) + " breaks inside " + broken);
+    }
+  }
+  const caption = doc.querySelector("caption");
+  const range = doc.createRange();
+  range.selectNodeContents(caption);
+  if (![...range.getClientRects()].every(inside))
+    faults.push("the caption runs past the box's edge");
+  const rows = [...doc.querySelectorAll("tbody tr")].filter(row => row.cells.length == 5);
+  for (const row of rows) {
+    if (!inside(row.cells[0].getBoundingClientRect()) || !inside(row.cells[1].getBoundingClientRect())) {
+      faults.push("the density of " + JSON.stringify(row.cells[0].textContent) + " is not in view beside it");
+      break;
+    }
+  }
+  if (box.scrollWidth > box.clientWidth) {
+    const style = getComputedStyle(box);
+    if (!/gradient/.test(style.backgroundImage) || !/scroll/.test(style.backgroundAttachment))
+      faults.push("the box scrolls, with no shade at its edge");
+    box.scrollLeft = box.scrollWidth;
+    for (const row of rows) {
+      if (!inside(row.cells[0].getBoundingClientRect())) {
+        faults.push("scrolled, the name " + JSON.stringify(row.cells[0].textContent) + " is out of view");
+        break;
+      }
+    }
+    if (!inside(rows[0].cells[4].getBoundingClientRect()))
+      faults.push("scrolled to its end, the last column is not in view");
+    box.scrollLeft = 0;
+  }
+  return faults;
+}
+window.addEventListener("load", () => {
+  const lines = [];
+  for (const frame of document.querySelectorAll("iframe")) {
+    const doc = frame.contentDocument, root = doc.documentElement;
+    lines.push(frame.dataset.case + ": " + root.scrollWidth + " " + root.clientWidth);
+    if (frame.dataset.phone)
+      for (const fault of phoneFaults(doc, frame.dataset.names == "whole")) lines.push(frame.dataset.case + ": " + fault);
+  }
+  document.getElementById("widths").textContent = lines.join("\n");
+});
+"""
+
+
 @case(slow=True)
 def html_fits_every_screen(host):
-    """No screen scrolls the page sideways: at 320, 400, 1000 and 1600 px,
-    with the sample, with one real 44-character name and with a
-    200-character one, the page is no wider than its viewport (a name wraps,
-    the chart keeps its values in view, the table may scroll inside its own
-    box). Each page is laid out in an iframe of that width, since a browser
-    window has a minimum width of its own, and the wrapper page reports each
-    frame's scrollWidth against its clientWidth."""
+    """No screen scrolls the page sideways: at 320, 375, 400, 1000 and 1600
+    px, with the sample, with one real 44-character name, with names in
+    other scripts (Arabic's letters joined, Greek, Cyrillic, Georgian) and
+    with a 200-character one, the page is no wider than its viewport (a name
+    wraps, the chart keeps its values in view, the table may scroll inside
+    its own box). On a phone, at 320, 375 and 400 px: every real name wraps
+    only between its words (at a space or a hyphen), in the table, the chart
+    and the list of area 0; the table's caption stays inside the box; each
+    country's density is in view beside its name; a box that scrolls shows a
+    shade at its edge, and scrolled to its end it still shows every name.
+    Each page is laid out in an iframe of that width, since a browser window
+    has a minimum width of its own, and a script in the wrapper page measures
+    each frame."""
     if browser() is None:
         print("skipped: chromium is not installed (CI installs it)")
         return None if os.environ.get("CI") != "true" else "chromium is not installed"
     longest = record("Suurbritannia ja Põhja-Iiri Ühendkuningriik".encode(), b"67,0", b"244")
+    scripts = b"".join(record(name.encode(), b"10,0", b"100") for name in [
+        "الإمارات العربية المتحدة", "Ελληνική Δημοκρατία", "Российская Федерация", "საქართველოს რესპუბლიკა",
+        "Bosnia ja Hertsegoviina"]) + record("Liechtensteini Vürstiriik".encode(), b"0,0", b"0")
     absurd = record(("Väga" * 50).encode(), b"1,0", b"1")
-    files = {"the sample": sample(),
-             "a 44-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + longest, 1),
-             "a 200-character name": sample().replace(b"<riigid>\n", b"<riigid>\n" + absurd, 1)}
+    files = {"the sample": (sample(), True),
+             "a 44-character name": (sample().replace(b"<riigid>\n", b"<riigid>\n" + longest, 1), True),
+             "names in five scripts": (b"<riigid>\n" + scripts + longest + b"</riigid>\n", True),
+             "a 200-character name": (sample().replace(b"<riigid>\n", b"<riigid>\n" + absurd, 1), False)}
     frames = []
-    for what, data in files.items():
+    for what, (data, whole) in files.items():
         page = html.escape(page_of(host, data).decode("utf-8"), quote=True)
-        for width in (320, 400, 1000, 1600):
-            frames.append('<iframe data-case="%s at %d px" width="%d" height="300" srcdoc="%s"></iframe>'
-                          % (what, width, width, page))
-    wrapper = ('<!DOCTYPE html><html><body>%s<pre id="widths"></pre><script>\n'
-               'window.addEventListener("load", () => {\n'
-               '  const lines = [];\n'
-               '  for (const frame of document.querySelectorAll("iframe")) {\n'
-               '    const root = frame.contentDocument.documentElement;\n'
-               '    lines.push(frame.dataset.case + ": " + root.scrollWidth + " " + root.clientWidth);\n'
-               '  }\n'
-               '  document.getElementById("widths").textContent = lines.join("\\n");\n'
-               '});\n</script></body></html>') % "\n".join(frames)
+        for width in (320, 375, 400, 1000, 1600):
+            frames.append('<iframe data-case="%s at %d px"%s%s width="%d" height="300" srcdoc="%s"></iframe>'
+                          % (what, width, ' data-phone="1"' if width <= 400 else "",
+                             ' data-names="whole"' if whole else "", width, page))
+    wrapper = ('<!DOCTYPE html><html><body>%s<pre id="widths"></pre><script>%s</script></body></html>'
+               % ("\n".join(frames), PHONE_SCRIPT))
     dom = dom_of(wrapper.encode("utf-8"))
     found = re.search(r'<pre id="widths">(.*?)</pre>', dom, re.S)
-    lines = found.group(1).strip().split("\n") if found else []
-    if len(lines) != len(frames):
-        return "the browser measured %d of %d frames:\n%s" % (len(lines), len(frames), dom[-400:])
-    problems = []
-    for line in lines:
-        what, widths = line.rsplit(": ", 1)
-        scroll, client = map(int, widths.split())
+    lines = html.unescape(found.group(1)).strip().split("\n") if found else []
+    widths = [line for line in lines if re.search(r": \d+ \d+$", line)]
+    if len(widths) != len(frames):
+        return "the browser measured %d of %d frames:\n%s" % (len(widths), len(frames), dom[-400:])
+    problems = [line for line in lines if line not in widths]
+    for line in widths:
+        what, sizes = line.rsplit(": ", 1)
+        scroll, client = map(int, sizes.split())
         if scroll > client:
             problems.append("%s: the page is %d px wide in a viewport of %d" % (what, scroll, client))
     return "\n".join(problems)
@@ -617,52 +750,112 @@ def html_big_lists(host):
     table = re.findall(r"<tr><th scope=\"row\"><bdi>(.*?)</bdi>", text)
     if table != [r[0].decode() for r in densest + sparsest]:
         problems.append("the table: %d rows, %r ... %r" % (len(table), table[:3], table[-3:]))
-    if "<td colspan=\"5\">… 2000 riiki jäi tabelist välja …</td>" not in text:
+    # The rows left out are the 2850 with an area other than 0 but for the
+    # 1000 shown; the 150 of area 0 were never the table's to leave out.
+    if "<td colspan=\"5\">… 1850 riiki jäi tabelist välja …</td>" not in text:
         problems.append("the table does not say how many it left out")
-    if "kõik riigid annab käsk „tihedus -f csv“" not in text:
-        problems.append("the table's caption does not say where every country is")
-    total = "<td>%s</td><td>%s</td><td>keskmine %s</td>" % (page_integer(inimesi), page_integer(pind),
-                                                               page_number(keskmine, True))
+    caption = ("<caption id=\"tabeli-pealkiri\">Tabel: 500 kõige tihedamini ja 500 kõige hõredamalt asustatud "
+               "riiki nende 2850 seast, mille pindala pole 0, tiheduse järgi kahanevas järjekorras, ning kõigi "
+               "3000 riigi kogusummad ja keskmine; kõik riigid annab käsk „tihedus -f csv“.</caption>")
+    if caption not in text:
+        problems.append("the table's caption is not %r" % caption)
+    if "Joonisel on 100 kõige tihedamini asustatud riiki nende 2850 seast, mille pindala pole 0," not in text:
+        problems.append("the chart's caption does not say which countries it picked from")
+    total = page_totals(inimesi, pind, keskmine)
     if total not in text:
         problems.append("the totals are not every country's: no %r" % total)
+
+    # Past a thousand countries, but no more than a thousand with an area
+    # other than 0: those, densest first, each once, and no gap.
+    data = b"<riigid>\n" + b"".join(record(b"Riik %d" % i, b"%d,0" % (i % 97 + 1), b"%d" % (i % 2))
+                                     for i in range(1500)) + b"</riigid>\n"
+    text = page_of(host, data).decode("utf-8")
+    rows, _ = expected_rows(data)
+    order = {r[0]: i for i, r in enumerate(rows)}
+    want = sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: (-r[3], order[r[0]]))
+    table = re.findall(r"<tr><th scope=\"row\"><bdi>(.*?)</bdi>", text)
+    if table != [r[0].decode() for r in want] or "colspan" in text:
+        problems.append("1500 countries, 750 of an area other than 0: %d rows, %r ... %r" % (
+            len(table), table[:3], table[-3:]))
+    if "<caption id=\"tabeli-pealkiri\">Tabel: kõik 750 riiki, mille pindala pole 0, tiheduse järgi kahanevas " \
+            "järjekorras, ning kõigi 1500 riigi kogusummad ja keskmine;" not in text:
+        problems.append("1500 countries, 750 of an area other than 0: the caption %r" %
+                        re.search(r"<caption.*?</caption>", text).group(0))
     return "\n".join(problems)
 
 
 @case
 def html_values(host):
     """The page's table holds every country in file order with the report's
-    numbers written for an Estonian reader (page_number above), the same in
-    the chart, and the totals and the average; the numbers that are not
-    numbers in words; the unit in the chart's heading."""
+    numbers written for an Estonian reader: the density beside the name, the
+    deviation with its side of the average (+ above, − below), one decimal
+    a column and digits grouped from four (column_number above), the same
+    in the chart, and the totals and the average; the numbers that are not
+    numbers in words, a minus sign among them as a word; the unit in the
+    chart's heading."""
     problems = []
     for what, data in [("the edges", edges()), ("the sample", sample())]:
         text = page_of(host, data).decode("utf-8")
         rows, (keskmine, inimesi, pind) = expected_rows(data)
         got = re.findall(r"<tr><th scope=\"row\"><bdi>.*?</bdi></th><td>(.*?)</td><td>(.*?)</td>"
                          r"<td>(.*?)</td><td>(.*?)</td></tr>", text)
-        want = [(page_integer(r[1]), page_integer(r[2]), page_number(r[3]), page_number(r[4])) for r in rows]
+        want = [table_cells(r, keskmine) for r in rows]
         if got != want:
             problems.append("%s: rows %r, expected %r" % (what, got, want))
-        total = "<td>%s</td><td>%s</td><td>keskmine %s</td>" % (page_integer(inimesi), page_integer(pind),
-                                                                   page_number(keskmine, True))
+        total = page_totals(inimesi, pind, keskmine)
         if total not in text:
             problems.append("%s: no %r" % (what, total))
         values = re.findall(r'<span class="value">(.*?)</span>', text)
         finite = sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: -r[3])
-        if values != [page_number(r[3]) for r in finite]:
+        if values != [column_number(r[3]) for r in finite]:
             problems.append("%s: the chart's values %r" % (what, values))
         if "<h2>Tihedus, inimest km² kohta</h2>" not in text:
             problems.append("%s: the chart's heading has no unit" % what)
+        left = re.findall(r"<li><bdi>.*?</bdi>: tihedus (.*?)</li>", text)
+        words = {"inf": "lõpmatu", "-inf": "miinus lõpmatu", "nan": "määramata"}
+        if left != [words[str(r[3])] for r in rows if not math.isfinite(r[3])]:
+            problems.append("%s: the countries left out of the chart: %r" % (what, left))
     # The form itself, on the values where it changes: each as the page
     # must write it, worked out by hand.
-    for value, whole, written in [(426.19, False, "426,2"), (0.888889, False, "0,89"), (0.0012345, False, "0,0012"),
-                                  (0.99951, False, "1,0"), (144400.0, False, "144" + NBSP + "400,0"),
-                                  (32.0, True, "32"), (-500.0, False, MINUS + "500,0"),
-                                  (2147483647000.0, False, "2,1 × 10¹²"), (0.00005, False, "5,0 × 10⁻⁵"),
-                                  (float("inf"), False, "lõpmatu"), (float("-inf"), False, MINUS + "lõpmatu"),
-                                  (float("nan"), False, "määramata"), (-0.0, False, "0"), (1234.5, False, "1234,5")]:
-        if page_number(value, whole) != written:
-            problems.append("the model writes %r as %r, not %r" % (value, page_number(value, whole), written))
+    for value, written in [(32.0, "32"), (1234.0, "1234"), (144400.0, "144" + NBSP + "400"),
+                           (-500.0, MINUS + "500"), (-0.0, "0"), (2147483647000.0, "2,1 × 10¹²"),
+                           (float("inf"), "lõpmatu"), (float("-inf"), MINUS + "lõpmatu"),
+                           (float("nan"), "määramata")]:
+        if page_number(value) != written:
+            problems.append("the model writes %r as %r, not %r" % (value, page_number(value), written))
+    # And in a column, the sign given or the value's own.
+    for value, sign, written in [(426.19, None, "426,2"), (0.888889, None, "0,9"), (0.0012345, None, "0,0"),
+                                 (-0.04, None, "0,0"), (0.0, "+", "0,0"), (2800.0, None, "2" + NBSP + "800,0"),
+                                 (999.95, "+", "+1" + NBSP + "000,0"), (28.1, MINUS, MINUS + "28,1"),
+                                 (-500.0, None, MINUS + "500,0"), (144400.0, None, "144" + NBSP + "400,0"),
+                                 (2147483647000.0, None, "2,1 × 10¹²"), (float("inf"), "+", "+lõpmatu"),
+                                 (float("inf"), MINUS, MINUS + "lõpmatu"), (float("nan"), "+", "määramata")]:
+        if column_number(value, sign) != written:
+            problems.append("the model writes %r in a column as %r, not %r" % (value, column_number(value, sign),
+                                                                              written))
+    # What the average is, said where it is given: the quotient of the totals
+    # with its fraction dropped, the quotient beside it (two decimals, cut)
+    # where it is not whole; after 1 and −1 the noun is singular. Worked out
+    # by hand: (1000 + 500) / 1000 = 1,5; "-2,5" is −2000 + 500, so −1,5;
+    # 2000 / 3 = 666,666…, cut to 666,66.
+    said = " ruutkilomeetri kohta. Keskmine tihedus on kõigi riikide kogurahvaarvu ja kogupindala jagatis"
+    for populations, areas, sentence in [
+            ([b"1,0"], [b"1000"], "1 riik, keskmine tihedus 1 inimene" + said + ".</p>"),
+            ([b"-1,0"], [b"1000"], "1 riik, keskmine tihedus " + MINUS + "1 inimene" + said + ".</p>"),
+            ([b"1,0", b"0,5"], [b"600", b"400"], "2 riiki, keskmine tihedus 1 inimene" + said +
+             "e (1,50) täisosa, nagu aruanne selle kirjutab.</p>"),
+            ([b"-2,5"], [b"1000"], "1 riik, keskmine tihedus " + MINUS + "1 inimene" + said +
+             "e (" + MINUS + "1,50) täisosa, nagu aruanne selle kirjutab.</p>"),
+            ([b"2,0"], [b"1000"], "1 riik, keskmine tihedus 2 inimest" + said + ".</p>"),
+            ([b"2,0"], [b"3"], "1 riik, keskmine tihedus 666 inimest" + said +
+             "e (666,66) täisosa, nagu aruanne selle kirjutab.</p>"),
+            ([b"0,5"], [b"-1000"], "1 riik, keskmine tihedus 0 inimest" + said +
+             "e (" + MINUS + "0,50) täisosa, nagu aruanne selle kirjutab.</p>")]:
+        data = b"<riigid>\n" + b"".join(record(b"R", p, a) for p, a in zip(populations, areas)) + b"</riigid>\n"
+        text = page_of(host, data).decode("utf-8")
+        if sentence not in text:
+            problems.append("%r over %r: no %r in\n%s" % (populations, areas, sentence,
+                                                           re.search(r"<p>Andmefail.*?</p>", text).group(0)))
     text = page_of(host, b"<riigid>\n</riigid>\n").decode("utf-8")
     if "0 riiki; keskmist tihedust ei saa arvutada, sest kogupindala on 0." not in text:
         problems.append("an empty list: no sentence for the average that cannot be computed")

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -350,9 +349,14 @@ bool writeJsonLines(const List& list, const Totals& totals, Output& out) {
 constexpr std::string_view noBreakSpace = "\xC2\xA0";   // data: U+00A0's bytes
 constexpr std::string_view minusSign = "\xE2\x88\x92";  // data: U+2212's bytes
 
-// Digits as a number of five or more digits is written: grouped by three.
-void appendGrouped(std::string& out, std::string_view digits) {
-    if (digits.size() < 5) {
+// Digits grouped by three from `from` digits on: five in a sentence, as
+// Estonian prose writes a number, and four in a table's column, where every
+// number is grouped so that the digits line up (2 800 over 11 800).
+constexpr std::size_t inProse = 5;
+constexpr std::size_t inColumn = 4;
+
+void appendGrouped(std::string& out, std::string_view digits, std::size_t from = inProse) {
+    if (digits.size() < from) {
         out += digits;
         return;
     }
@@ -364,7 +368,7 @@ void appendGrouped(std::string& out, std::string_view digits) {
     }
 }
 
-void appendPageInteger(std::string& out, std::int64_t value) {
+void appendPageInteger(std::string& out, std::int64_t value, std::size_t from = inProse) {
     if (value < 0) {
         out += minusSign;
     }
@@ -372,7 +376,7 @@ void appendPageInteger(std::string& out, std::int64_t value) {
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char digits[24];
     const char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-    appendGrouped(out, {digits, static_cast<std::size_t>(end - digits)});
+    appendGrouped(out, {digits, static_cast<std::size_t>(end - digits)}, from);
 }
 
 // A magnitude as d,d × 10ⁿ, two significant digits.
@@ -401,11 +405,11 @@ void appendPower(std::string& out, double magnitude) {
     }
 }
 
-// A density, a deviation or an average as the page writes it: one decimal
-// from 1 on (a whole one, such as the average, without it), two significant
-// digits below 1 (0,89; 0,0012), a power of ten from a thousand million on or
-// below 0,0001, lõpmatu and määramata for an infinity and a nan.
-void appendPageNumber(std::string& out, float value, bool whole = false) {
+// The average as a sentence writes it, a whole number (the report drops its
+// fraction), grouped from five digits; a power of ten from a thousand
+// million on; lõpmatu and määramata for an infinity and a nan, which is all
+// a sentence says of a density of area 0.
+void appendPageNumber(std::string& out, float value) {
     if (std::isnan(value)) {
         out += "määramata";
         return;
@@ -416,41 +420,96 @@ void appendPageNumber(std::string& out, float value, bool whole = false) {
     const double magnitude = std::fabs(static_cast<double>(value));
     if (std::isinf(magnitude)) {
         out += "lõpmatu";
+    } else if (magnitude >= 1e9) {
+        appendPower(out, magnitude);
+    } else {
+        appendPageInteger(out, static_cast<std::int64_t>(magnitude));
+    }
+}
+
+// A density or a deviation in a column of the table or the chart: one
+// decimal throughout, grouped from four digits, so that the decimal commas of
+// a right-aligned column line up (0,0 for a zero, and for what rounds to it);
+// a power of ten from a thousand million on, and words for what is no number.
+// `sign` is written before a number other than 0,0: a deviation's says on
+// which side of the average the density lies.
+void appendColumnNumber(std::string& out, float value, std::string_view sign) {
+    if (std::isnan(value)) {
+        out += "määramata";
         return;
     }
-    if (magnitude == 0) {
-        out += '0';
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (std::isinf(magnitude)) {
+        out += sign;
+        out += "lõpmatu";
         return;
     }
-    if (magnitude >= 1e9 || magnitude < 1e-4) {
+    if (magnitude >= 1e9) {
+        out += sign;
         appendPower(out, magnitude);
         return;
     }
-    char text[48];
-    if (magnitude < 1) {
-        const char* const end =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 1)
-                .ptr;
-        const int exponent = std::atoi(text + 4);
-        if (exponent < 0) {  // "d.de-XX": 0, then -exponent - 1 zeros, then dd
-            out += "0,";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += text[0];
-            out += text[2];
-            (void)end;
-            return;
-        }
-    }
-    if (whole && magnitude == std::floor(magnitude)) {
-        appendPageInteger(out, static_cast<std::int64_t>(magnitude));
-        return;
-    }
+    char text[32];
     const char* const end =
         std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 1).ptr;
     const char* const point = std::find(static_cast<const char*>(text), end, '.');
-    appendGrouped(out, {text, static_cast<std::size_t>(point - text)});
+    if (std::string_view(text, static_cast<std::size_t>(end - text)) != "0.0") {
+        out += sign;
+    }
+    appendGrouped(out, {text, static_cast<std::size_t>(point - text)}, inColumn);
     out += ',';
     out.append(point + 1, end);
+}
+
+std::string_view signOf(float value) { return value < 0 ? minusSign : std::string_view(); }
+
+// A deviation's side of the average: + above it, − below.
+std::string_view sideOf(float tihedus, float keskmine) {
+    return tihedus > keskmine ? "+" : tihedus < keskmine ? minusSign : std::string_view();
+}
+
+// The total population over the total area before the report drops its
+// fraction, with two decimals, themselves cut rather than rounded, so that
+// 210,99 never reads as 211; false, writing nothing, where the quotient is
+// whole (so that the average is the quotient itself) or too large to matter.
+bool appendUncutAverage(std::string& out, std::int64_t inimesi, std::int64_t pind) {
+    if (pind == 0 || pind == 1 || pind == -1 || inimesi % pind == 0) {
+        return false;
+    }
+    const std::int64_t whole = inimesi / pind;
+    if (whole >= 1000000000 || whole <= -1000000000) {
+        return false;
+    }
+    const auto absolute = [](std::int64_t v) {
+        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
+    std::uint64_t rest = absolute(inimesi % pind);
+    const std::uint64_t divisor = absolute(pind);
+    // A decimal is 10·rest / divisor, added up so that no product can wrap.
+    const auto nextDecimal = [&rest, divisor] {
+        std::uint64_t tenfold = 0;
+        char digit = '0';
+        for (int i = 0; i < 10; ++i) {
+            if (tenfold >= divisor - rest) {
+                tenfold -= divisor - rest;
+                ++digit;
+            } else {
+                tenfold += rest;
+            }
+        }
+        rest = tenfold;
+        return digit;
+    };
+    const char tenths = nextDecimal();
+    const char hundredths = nextDecimal();
+    if ((inimesi < 0) != (pind < 0)) {
+        out += minusSign;
+    }
+    appendPageInteger(out, static_cast<std::int64_t>(absolute(whole)));
+    out += ',';
+    out += tenths;
+    out += hundredths;
+    return true;
 }
 
 // "N riiki", "1 riik", the number written as the page writes it.
@@ -463,25 +522,35 @@ void appendCountries(std::string& out, std::size_t count) {
 // not a browser prints backgrounds, and a dashed line for the average, drawn
 // through each bar's track (so that it breaks across pages with the rows).
 // Every box may wrap or scroll inside itself, so that no screen, a phone's
-// included, needs to scroll the page sideways; a dark palette of its own
-// keeps the average's line at 3:1 and more against the bars, where a browser
-// would otherwise darken the light one.
+// included, needs to scroll the page sideways. A name wraps only between its
+// words, in any script (breaking inside one would split Arabic's joined
+// letters), unless a word alone is wider than its column may grow. The
+// table puts the density beside the name and keeps the name in view while
+// the rest scrolls, with a shade at the edge beyond which there is more. A
+// dark palette of its own keeps the average's line at 3:1 and more against
+// the bars, where a browser would otherwise darken the light one; print is
+// dark on white whatever the screen prefers; and under forced colours the
+// bars and the line take two system colours, which would otherwise be one.
 constexpr std::string_view pageStyle = R"(<style>
 :root { color-scheme: light dark; --ink: #111; --paper: #fff; --bar: #8494aa; --line: #000;
-  --rule: #bbb; }
+  --rule: #bbb; --shade: rgba(0, 0, 0, .3); }
 @media (prefers-color-scheme: dark) {
-  :root { --ink: #eee; --paper: #121212; --bar: #5b6f8c; --line: #fff; --rule: #555; } }
+  :root { --ink: #eee; --paper: #121212; --bar: #5b6f8c; --line: #fff; --rule: #555;
+    --shade: rgba(255, 255, 255, .35); } }
+@media print {
+  :root { color-scheme: light; --ink: #000; --paper: #fff; --bar: #8494aa; --line: #000;
+    --rule: #bbb; } }
 body { font-family: system-ui, sans-serif; margin: 2em auto; max-width: 60em; padding: 0 1em;
   color: var(--ink); background: var(--paper); line-height: 1.35; overflow-wrap: break-word; }
-code, .chart .name, .left-out, tbody th { overflow-wrap: anywhere; }
+code { overflow-wrap: anywhere; }
 h1 { font-size: 1.6em; margin-bottom: .2em; }
 h2 { font-size: 1.2em; margin-top: 2em; }
 figure { margin: 1em 0; }
 figcaption { margin-top: .6em; }
 .chart { display: grid; grid-template-columns: fit-content(40%) minmax(3em, 1fr) max-content;
   column-gap: .6em; row-gap: .15em; align-items: center; position: relative; }
-.chart .name { text-align: right; }
-.chart .value { font-variant-numeric: tabular-nums; white-space: nowrap; }
+.chart .name { text-align: right; max-width: max(10em, 30vw); }
+.chart .value { font-variant-numeric: tabular-nums; white-space: nowrap; text-align: right; }
 .track { grid-column: 2; position: relative; height: 1em; }
 .bar { position: absolute; top: 0; height: 0; border-top: 1em solid var(--bar); }
 .bar.some { min-width: 2px; }
@@ -490,19 +559,30 @@ figcaption { margin-top: .6em; }
 .track::before, .track::after { content: ""; position: absolute; top: -.1em; bottom: -.1em; }
 .chart.mean .track::after { left: var(--mean); border-left: 2px dashed var(--line); }
 .chart.zero .track::before { left: var(--zero); border-left: 1px solid var(--line); }
-.table { overflow-x: auto; margin: 1em 0; }
+.table { overflow-x: auto; margin: 1em 0; container-type: inline-size;
+  background: linear-gradient(to left, var(--paper) 40%, transparent) right / 2.5em 100% no-repeat local,
+    linear-gradient(to left, var(--shade), transparent) right / 1.2em 100% no-repeat scroll; }
 table { border-collapse: collapse; }
-caption { text-align: left; margin-bottom: .4em; }
+caption { text-align: left; margin-bottom: .4em; max-width: 100cqw; position: sticky; left: 0; }
 th, td { padding: .2em .6em; border-bottom: 1px solid var(--rule); }
 thead th { text-align: right; vertical-align: bottom; border-bottom: 2px solid var(--line); }
-thead th:first-child, tbody th, tfoot th { text-align: left; }
+thead th:first-child, tbody th, tfoot th { text-align: left; position: sticky; left: 0;
+  background: var(--paper); }
+tbody th { font-weight: normal; }
+tbody th bdi { display: inline-block; max-width: max(9em, 25vw); }
 td { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; }
+tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; white-space: normal; }
 .gap td, .gap th { text-align: center; font-style: italic; }
+@media (max-width: 30em) { th, td { padding: .2em .3em; } }
+@media (forced-colors: active) {
+  .bar { forced-color-adjust: none; border-top-color: GrayText; }
+  .chart.mean .track::after { forced-color-adjust: none; border-left-color: CanvasText; }
+  .table { background: none; } }
 @media print { body { margin: 0; max-width: none; font-size: 10pt; } h2 { break-after: avoid; }
-  figure { break-inside: avoid; }
+  figure.short { break-inside: avoid; } .chart { line-height: 1.15; row-gap: .1em; }
   tr, .chart > * { break-inside: avoid; } tfoot { display: table-row-group; }
-  .table { overflow: visible; } }
+  .table { overflow: visible; background: none; } caption { position: static; max-width: none; }
+  thead th:first-child, tbody th, tfoot th { position: static; } }
 </style>
 )";
 
@@ -521,6 +601,21 @@ constexpr std::size_t mostLeftOut = 100;
 // half of it, and says how many it leaves out: a page of a million rows takes
 // a browser gigabytes and minutes.
 constexpr std::size_t mostRows = 1000;
+// At most this many bars fit on a printed page with the chart's heading.
+constexpr std::size_t mostOnOnePage = 45;
+
+// "1286-st", or where some countries have an area of 0 and so no density to
+// be picked by, "nende 1286 seast, mille pindala pole 0".
+void appendAmong(std::string& s, std::size_t finite, std::size_t count) {
+    if (finite == count) {
+        appendPageInteger(s, static_cast<std::int64_t>(finite));
+        s += "-st";
+    } else {
+        s += "nende ";
+        appendPageInteger(s, static_cast<std::int64_t>(finite));
+        s += " seast, mille pindala pole 0";
+    }
+}
 
 // A country picked by its density, with its place in the file, so that two
 // of the same density keep the file's order.
@@ -590,7 +685,10 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             scale.low = std::min(scale.low, static_cast<double>(totals.keskmine));
             scale.high = std::max(scale.high, static_cast<double>(totals.keskmine));
         }
-        s += "<figure>\n<div class=\"chart";
+        // A chart that fits a printed page is kept on one; a longer one starts
+        // on the first and breaks between its bars.
+        s += shown <= mostOnOnePage ? "<figure class=\"short\"" : "<figure";
+        s += " aria-labelledby=\"joonise-allkiri\">\n<div class=\"chart";
         s += meanShown ? " mean" : "";
         s += scale.low < 0 ? " zero" : "";
         s += "\" style=\"--mean: ";
@@ -605,7 +703,7 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             s += where <= 50 ? "left: " : "right: ";
             appendPercent(s, where <= 50 ? where : 100 - where);
             s += "\">&nbsp;keskmine ";
-            appendPageNumber(s, totals.keskmine, true);
+            appendPageNumber(s, totals.keskmine);
             s += "&nbsp;</span>";
         }
         s += "</div><div></div>\n";
@@ -620,33 +718,36 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             s += "; width: ";
             appendPercent(s, std::abs(scale.at(v) - scale.at(0)));
             s += "\"></div></div><span class=\"value\">";
-            appendPageNumber(s, bar.riik.tihedus);
+            appendColumnNumber(s, bar.riik.tihedus, signOf(bar.riik.tihedus));
             s += "</span>\n";
         }
         // The chart is drawn for the eye; its caption says in words what it
         // shows, and the table below holds the numbers for every reader.
-        s += "</div>\n<figcaption>Joonisel on ";
+        s += "</div>\n<figcaption id=\"joonise-allkiri\">Joonisel on ";
         if (shown < finite) {
             appendPageInteger(s, static_cast<std::int64_t>(shown));
             s += " kõige tihedamini asustatud riiki ";
-            appendPageInteger(s, static_cast<std::int64_t>(finite));
-            s += "-st";
+            appendAmong(s, finite, totals.count);
         } else {
             appendPageInteger(s, static_cast<std::int64_t>(shown));
             s += " riigi tihedus tulpadena";
         }
         s += ", tiheduse järgi kahanevas järjekorras";
         if (meanShown) {
-            s += "; katkendjoon näitab kõigi riikide keskmist tihedust, ";
-            appendPageNumber(s, totals.keskmine, true);
+            s += "; katkendjoon näitab keskmist tihedust, ";
+            appendPageNumber(s, totals.keskmine);
+            s += ", mis on kõigi riikide kogurahvaarvu ja kogupindala jagatise täisosa";
         }
         s += ". ";
-        if (totals.count > mostRows) {
+        if (totals.count > mostRows && finite > mostRows) {
             s += "Allolevas tabelis on ";
             appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
             s += " kõige tihedamini ja ";
             appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
             s += " kõige hõredamalt asustatud riiki; kõik annab käsk „tihedus -f csv“.";
+        } else if (totals.count > mostRows) {
+            s += "Allolevas tabelis on kõik riigid, mille pindala pole 0; kõik riigid annab "
+                 "käsk „tihedus -f csv“.";
         } else if (shown < finite) {
             s += "Ülejäänud ";
             appendPageInteger(s, static_cast<std::int64_t>(finite - shown));
@@ -657,8 +758,10 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
         s += "</figcaption>\n</figure>\n";
     }
     if (leftCount > 0) {
-        s += "<p>Joonisel pole riike, mille pindala on 0 ja tihedus seega lõpmatu või "
-             "määramata:</p>\n<ul class=\"left-out\">\n";
+        s += shown > 0 ? "<p>Joonisel pole riike, mille pindala on 0 ja tihedus seega lõpmatu "
+                         "või määramata:</p>\n<ul class=\"left-out\">\n"
+                       : "<p>Ühegi riigi tihedust ei saa tulbana näidata, sest kõigi pindala on "
+                         "0:</p>\n<ul class=\"left-out\">\n";
         List::Cursor again;
         List::Riik riik;
         std::size_t named = 0;
@@ -668,7 +771,10 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
                 s += "<li><bdi>";
                 appendHtmlText(s, riik.nimi);
                 s += "</bdi>: tihedus ";
-                appendPageNumber(s, riik.tihedus);
+                if (riik.tihedus < 0) {  // the minus sign is a word in a sentence
+                    s += "miinus ";
+                }
+                appendPageNumber(s, std::fabs(riik.tihedus));
                 s += "</li>\n";
             }
         }
@@ -688,13 +794,13 @@ void appendRow(std::string& s, const List::Riik& riik, float keskmine) {
     s += "<tr><th scope=\"row\"><bdi>";
     appendHtmlText(s, riik.nimi);
     s += "</bdi></th><td>";
-    appendPageInteger(s, static_cast<std::int64_t>(riik.rahvaarv));
+    appendColumnNumber(s, riik.tihedus, signOf(riik.tihedus));
     s += "</td><td>";
-    appendPageInteger(s, riik.pindala);
+    appendColumnNumber(s, deviation(riik.tihedus, keskmine), sideOf(riik.tihedus, keskmine));
     s += "</td><td>";
-    appendPageNumber(s, riik.tihedus);
+    appendPageInteger(s, static_cast<std::int64_t>(riik.rahvaarv), inColumn);
     s += "</td><td>";
-    appendPageNumber(s, deviation(riik.tihedus, keskmine));
+    appendPageInteger(s, riik.pindala, inColumn);
     s += "</td></tr>\n";
 }
 
@@ -724,8 +830,18 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
     appendCountries(s, totals.count);
     if (std::isfinite(totals.keskmine)) {
         s += ", keskmine tihedus ";
-        appendPageNumber(s, totals.keskmine, true);
-        s += " inimest ruutkilomeetri kohta.</p>\n";
+        appendPageNumber(s, totals.keskmine);
+        // After 1 (üks) the noun is in the nominative singular.
+        s += std::fabs(totals.keskmine) == 1 ? " inimene" : " inimest";
+        s += " ruutkilomeetri kohta. Keskmine tihedus on kõigi riikide kogurahvaarvu ja "
+             "kogupindala jagatis";
+        std::string uncut;
+        if (appendUncutAverage(uncut, totals.inimesi, totals.pind)) {
+            s += "e (";
+            s += uncut;
+            s += ") täisosa, nagu aruanne selle kirjutab";
+        }
+        s += ".</p>\n";
     } else {
         s += "; keskmist tihedust ei saa arvutada, sest kogupindala on 0.</p>\n";
     }
@@ -736,25 +852,40 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
         return false;
     }
     const bool everyRow = totals.count <= mostRows;
-    s += "<h2>Kõik riigid</h2>\n<div class=\"table\">\n<table>\n<caption>";
+    const bool halves = !everyRow && finite > mostRows;
+    // The box scrolls on a narrow screen: a keyboard reaches it, and a screen
+    // reader names it by the table's caption.
+    s += "<h2>Kõik riigid</h2>\n<div class=\"table\" role=\"region\" "
+         "aria-labelledby=\"tabeli-pealkiri\" tabindex=\"0\">\n<table>\n"
+         "<caption id=\"tabeli-pealkiri\">";
     if (everyRow) {
         s += "Tabel: ";
         appendCountries(s, totals.count);
         s += " failis oleva järjekorra järgi, kogusummad ja keskmine.";
-    } else {
+    } else if (halves) {
         s += "Tabel: ";
         appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
         s += " kõige tihedamini ja ";
         appendPageInteger(s, static_cast<std::int64_t>(mostRows / 2));
         s += " kõige hõredamalt asustatud riiki ";
+        appendAmong(s, finite, totals.count);
+        s += ", tiheduse järgi kahanevas järjekorras, ning kõigi ";
         appendPageInteger(s, static_cast<std::int64_t>(totals.count));
-        s += "-st, tiheduse järgi kahanevas järjekorras, ning kõigi riikide kogusummad ja "
-             "keskmine; kõik riigid annab käsk „tihedus -f csv“.";
+        s += " riigi kogusummad ja keskmine; kõik riigid annab käsk „tihedus -f csv“.";
+    } else {
+        // Too many countries for every row, but few with an area other than 0.
+        s += "Tabel: kõik ";
+        appendPageInteger(s, static_cast<std::int64_t>(finite));
+        s += " riiki, mille pindala pole 0, tiheduse järgi kahanevas järjekorras, ning kõigi ";
+        appendPageInteger(s, static_cast<std::int64_t>(totals.count));
+        s += " riigi kogusummad ja keskmine; kõik riigid annab käsk „tihedus -f csv“.";
     }
+    // The density stands beside the name, so that a phone shows both.
     s += "</caption>\n<thead>\n<tr><th scope=\"col\">Riik</th>"
-         "<th scope=\"col\">Rahvaarv<br>(tuhat)</th><th scope=\"col\">Pindala<br>(tuhat km²)</th>"
          "<th scope=\"col\">Tihedus<br>(inimest km² kohta)</th>"
-         "<th scope=\"col\">Kõrvalekalle<br>keskmisest</th></tr>\n</thead>\n<tbody>\n";
+         "<th scope=\"col\">Kõrvale&shy;kalle<br>keskmisest<br>(+&nbsp;üle, −&nbsp;alla)</th>"
+         "<th scope=\"col\">Rahvaarv<br>(tuhat)</th><th scope=\"col\">Pindala<br>(tuhat km²)</th>"
+         "</tr>\n</thead>\n<tbody>\n";
     if (everyRow) {
         List::Cursor at;
         List::Riik riik;
@@ -764,6 +895,10 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
                 return false;
             }
         }
+    } else if (!halves) {
+        for (const Pick& pick : firstBy(list, finite, denser)) {
+            appendRow(s, pick.riik, totals.keskmine);
+        }
     } else {
         const std::vector<Pick> densest = firstBy(list, mostRows / 2, denser);
         std::vector<Pick> sparsest = firstBy(list, mostRows / 2, sparser);
@@ -772,20 +907,19 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
             appendRow(s, pick.riik, totals.keskmine);
         }
         s += "<tr class=\"gap\"><td colspan=\"5\">… ";
-        appendPageInteger(
-            s, static_cast<std::int64_t>(totals.count - densest.size() - sparsest.size()));
+        appendPageInteger(s, static_cast<std::int64_t>(finite - densest.size() - sparsest.size()));
         s += " riiki jäi tabelist välja …</td></tr>\n";
         for (const Pick& pick : sparsest) {
             appendRow(s, pick.riik, totals.keskmine);
         }
     }
-    s += "</tbody>\n<tfoot>\n<tr><th scope=\"row\">Kokku</th><td>";
-    appendPageInteger(s, totals.inimesi);
+    s += "</tbody>\n<tfoot>\n<tr><th scope=\"row\">Kokku</th><td>keskmine ";
+    appendPageNumber(s, totals.keskmine);
+    s += "</td><td></td><td>";
+    appendPageInteger(s, totals.inimesi, inColumn);
     s += "</td><td>";
-    appendPageInteger(s, totals.pind);
-    s += "</td><td>keskmine ";
-    appendPageNumber(s, totals.keskmine, true);
-    s += "</td><td></td></tr>\n</tfoot>\n</table>\n</div>\n</body>\n</html>\n";
+    appendPageInteger(s, totals.pind, inColumn);
+    s += "</td></tr>\n</tfoot>\n</table>\n</div>\n</body>\n</html>\n";
     return text.flush();
 }
 
