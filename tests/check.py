@@ -578,7 +578,7 @@ def names_in_another_code_page(host):
                               ("õ, ä, ö and ü alone", no_s_or_z.encode("cp1257"), all_four)]:
         status, lines, _ = run_check(host, data)
         warnings = [l for l in lines if ": hoiatus: " in l]
-        want = start + "; fail on ilmselt kooditabelis " + named + end + " [pole-utf8]"
+        want = start + "; fail on ilmselt koodilehel " + named + end + " [pole-utf8]"
         if status != 0 or warnings != [want] or lines[-1] != summary(45, 0, 1, 6):
             problems.append("%s: status %d, warnings %r, last line %r" % (what, status, warnings, lines[-1:]))
     status, lines, _ = run_check(host, sample())

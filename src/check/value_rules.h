@@ -472,7 +472,7 @@ inline std::string encodingMessage(std::string_view v, const char* codePage) {
     return "nimi " + shown::quoted(v) +
            " pole UTF-8: tekstiaruanne kirjutab selle baidid nii, nagu need on, vormingud csv, "
            "json, jsonl ja html aga iga vigase baidijada asemel märgi U+FFFD" +
-           (codePage != nullptr ? std::string("; fail on ilmselt kooditabelis ") + codePage
+           (codePage != nullptr ? std::string("; fail on ilmselt koodilehel ") + codePage
                                 : std::string()) +
            " (teade ainult esimese sellise nime kohta)";
 }
