@@ -554,6 +554,65 @@ def read_as_meant(host):
     return "\n".join(problems)
 
 
+# A person's white space and spellings, each in the sample's Iirimaa: what a
+# person means beside what the report reads (atoi's rules: ASCII white
+# space, a sign, digits; the figure after the comma likewise). None where the
+# report reads it as meant: no error, status 0; else the first fault's
+# (line, column, level, code).
+PERSON_FORMS = [
+    # After the number or before its unit, U+00A0, U+2002-U+200A, U+202F,
+    # U+3000 and the word joiner are spaces; atoi has read the number by then.
+    ("1,3 mln with a no-break space", value(POPULATION - 1, b"5,3", "5,3\u00a0mln".encode()), None),
+    ("a narrow no-break space before mln", value(POPULATION - 1, b"5,3", "5,3\u202fmln".encode()), None),
+    ("a figure space before mln", value(POPULATION - 1, b"5,3", "5,3\u2007mln".encode()), None),
+    ("an en space before mln", value(POPULATION - 1, b"5,3", "5,3\u2002mln".encode()), None),
+    ("a hair space before mln", value(POPULATION - 1, b"5,3", "5,3\u200amln".encode()), None),
+    ("an ideographic space before mln", value(POPULATION - 1, b"5,3", "5,3\u3000mln".encode()), None),
+    ("a word joiner before mln", value(POPULATION - 1, b"5,3", "5,3\u2060mln".encode()), None),
+    ("mln right after the number", value(POPULATION - 1, b"5,3", b"5,3mln"), None),
+    ("a no-break space after a population", value(POPULATION - 1, b"5,3", "5,3\u00a0".encode()), None),
+    ("a no-break space after an area", value(AREA - 1, b"70", "70\u00a0".encode()), None),
+    ("tuh km² after a no-break space", value(AREA - 1, b"70", "70\u00a0tuh km²".encode()), None),
+    ("spaces of two kinds in tuh km²", value(AREA - 1, b"70", "70\u202ftuh\u00a0km²".encode()), None),
+    # A plus and leading zeros, which atoi reads past.
+    ("a plus before a population", value(POPULATION - 1, b"5,3", b"+5,3"), None),
+    ("a plus before an area", value(AREA - 1, b"70", b"+70"), None),
+    ("an area after 20 zeros", value(AREA - 1, b"70", b"0" * 20 + b"70"), None),
+    ("a population after 20 zeros", value(POPULATION - 1, b"5,3", b"0" * 20 + b"5,3"), None),
+    # Before the number atoi stops at them: 300 of 5,3 million, an area of 0.
+    ("a no-break space before a population", value(POPULATION - 1, b"5,3", "\u00a05,3".encode()),
+     (POPULATION, VALUE, "viga", "tühik-arvu-ees")),
+    ("a narrow no-break space before an area", value(AREA - 1, b"70", "\u202f70".encode()),
+     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+    ("a word joiner before an area", value(AREA - 1, b"70", "\u206070".encode()),
+     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+    # No space to a person, and a unit that changes the meaning.
+    ("a zero-width space before mln", value(POPULATION - 1, b"5,3", "5,3\u200bmln".encode()),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+    ("mld after a no-break space", value(POPULATION - 1, b"5,3", "5,3\u00a0mld".encode()),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+    ("a plus before no number", value(POPULATION - 1, b"5,3", b"+,3"), (POPULATION, VALUE, "viga", "pole-arv")),
+]
+
+
+@case
+def persons_white_space_and_spellings(host):
+    """Each form of the table: no error where the report reads the value as
+    a person means it, the error at its place where it does not."""
+    failures = []
+    for what, change, expected in PERSON_FORMS:
+        if expected is None:
+            status, lines, stderr = run_check(host, slipped(change))
+            errors = [l for l in lines if ": viga: " in l]
+            if status != 0 or errors or stderr:
+                failures.append("%s: status %d, %r" % (what, status, errors[:2]))
+        else:
+            problems = check_slip(host, slipped(change), expected)
+            if problems:
+                failures.append("%s: %s" % (what, problems))
+    return "\n".join(failures)
+
+
 @case
 def names_in_another_code_page(host):
     """The sample saved in another code page: one warning for the file, at its
