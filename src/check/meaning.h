@@ -45,8 +45,8 @@ inline std::size_t spaceAt(std::string_view v, std::size_t i) {
     if (i >= v.size()) {
         return 0;
     }
-    if (isSpace(v[i])) {
-        return 1;
+    if (static_cast<unsigned char>(v[i]) < 0x80) {  // as nearly every byte of a value
+        return isSpace(v[i]) ? 1 : 0;
     }
     const std::string_view rest = v.substr(i);
     if (rest.substr(0, 2) == "\xC2\xA0") {
@@ -67,7 +67,13 @@ inline std::size_t spaceAt(std::string_view v, std::size_t i) {
 
 // The length of a person's white space that ends just before `end`; 0 for none.
 inline std::size_t spaceBefore(std::string_view v, std::size_t end) {
-    for (std::size_t n = 1; n <= 3 && n <= end; ++n) {
+    if (end == 0) {
+        return 0;
+    }
+    if (static_cast<unsigned char>(v[end - 1]) < 0x80) {
+        return isSpace(v[end - 1]) ? 1 : 0;
+    }
+    for (std::size_t n = 2; n <= 3 && n <= end; ++n) {
         if (spaceAt(v, end - n) == n) {
             return n;
         }
@@ -160,12 +166,16 @@ inline bool withoutUnit(std::string_view& v, bool population) {
     // the white space after it. What stands before is the number's to read.
     std::size_t from = 0;
     while (from < v.size()) {
-        const std::size_t space = spaceAt(v, from);
         const char c = v[from];
-        if (space == 0 && !isDigit(c) && c != ',' && c != '.' && c != '-' && c != '+') {
+        if (isDigit(c) || c == ',' || c == '.' || c == '-' || c == '+') {
+            ++from;
+            continue;
+        }
+        const std::size_t space = spaceAt(v, from);
+        if (space == 0) {
             break;
         }
-        from += space != 0 ? space : 1;
+        from += space;
     }
     if (from == 0 || from == v.size()) {
         return false;
