@@ -1011,7 +1011,8 @@ def the_promise(host):
         problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
     # A person's white space and spellings, and code pages: files of their own.
     rng = random.Random(4104)
-    person_count = 30 if host.emulator else 120
+    # Under the sanitizers each file's three runs take several times as long.
+    person_count = 30 if host.emulator else 60 if host.sanitized else 120
     misread, read = 0, 0
     for i in range(person_count):
         data, what = promise_person_file(rng)
