@@ -554,6 +554,65 @@ def read_as_meant(host):
     return "\n".join(problems)
 
 
+# A person's white space and spellings, each in the sample's Iirimaa: what a
+# person means beside what the report reads (atoi's rules: ASCII white
+# space, a sign, digits; the figure after the comma likewise). None where the
+# report reads it as meant: no error, status 0; else the first fault's
+# (line, column, level, code).
+PERSON_FORMS = [
+    # After the number or before its unit, U+00A0, U+2002-U+200A, U+202F,
+    # U+3000 and the word joiner are spaces; atoi has read the number by then.
+    ("1,3 mln with a no-break space", value(POPULATION - 1, b"5,3", "5,3\u00a0mln".encode()), None),
+    ("a narrow no-break space before mln", value(POPULATION - 1, b"5,3", "5,3\u202fmln".encode()), None),
+    ("a figure space before mln", value(POPULATION - 1, b"5,3", "5,3\u2007mln".encode()), None),
+    ("an en space before mln", value(POPULATION - 1, b"5,3", "5,3\u2002mln".encode()), None),
+    ("a hair space before mln", value(POPULATION - 1, b"5,3", "5,3\u200amln".encode()), None),
+    ("an ideographic space before mln", value(POPULATION - 1, b"5,3", "5,3\u3000mln".encode()), None),
+    ("a word joiner before mln", value(POPULATION - 1, b"5,3", "5,3\u2060mln".encode()), None),
+    ("mln right after the number", value(POPULATION - 1, b"5,3", b"5,3mln"), None),
+    ("a no-break space after a population", value(POPULATION - 1, b"5,3", "5,3\u00a0".encode()), None),
+    ("a no-break space after an area", value(AREA - 1, b"70", "70\u00a0".encode()), None),
+    ("tuh km² after a no-break space", value(AREA - 1, b"70", "70\u00a0tuh km²".encode()), None),
+    ("spaces of two kinds in tuh km²", value(AREA - 1, b"70", "70\u202ftuh\u00a0km²".encode()), None),
+    # A plus and leading zeros, which atoi reads past.
+    ("a plus before a population", value(POPULATION - 1, b"5,3", b"+5,3"), None),
+    ("a plus before an area", value(AREA - 1, b"70", b"+70"), None),
+    ("an area after 20 zeros", value(AREA - 1, b"70", b"0" * 20 + b"70"), None),
+    ("a population after 20 zeros", value(POPULATION - 1, b"5,3", b"0" * 20 + b"5,3"), None),
+    # Before the number atoi stops at them: 300 of 5,3 million, an area of 0.
+    ("a no-break space before a population", value(POPULATION - 1, b"5,3", "\u00a05,3".encode()),
+     (POPULATION, VALUE, "viga", "tühik-arvu-ees")),
+    ("a narrow no-break space before an area", value(AREA - 1, b"70", "\u202f70".encode()),
+     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+    ("a word joiner before an area", value(AREA - 1, b"70", "\u206070".encode()),
+     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+    # No space to a person, and a unit that changes the meaning.
+    ("a zero-width space before mln", value(POPULATION - 1, b"5,3", "5,3\u200bmln".encode()),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+    ("mld after a no-break space", value(POPULATION - 1, b"5,3", "5,3\u00a0mld".encode()),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+    ("a plus before no number", value(POPULATION - 1, b"5,3", b"+,3"), (POPULATION, VALUE, "viga", "pole-arv")),
+]
+
+
+@case
+def persons_white_space_and_spellings(host):
+    """Each form of the table: no error where the report reads the value as
+    a person means it, the error at its place where it does not."""
+    failures = []
+    for what, change, expected in PERSON_FORMS:
+        if expected is None:
+            status, lines, stderr = run_check(host, slipped(change))
+            errors = [l for l in lines if ": viga: " in l]
+            if status != 0 or errors or stderr:
+                failures.append("%s: status %d, %r" % (what, status, errors[:2]))
+        else:
+            problems = check_slip(host, slipped(change), expected)
+            if problems:
+                failures.append("%s: %s" % (what, problems))
+    return "\n".join(failures)
+
+
 @case
 def names_in_another_code_page(host):
     """The sample saved in another code page: one warning for the file, at its
@@ -562,7 +621,8 @@ def names_in_another_code_page(host):
     bytes, and naming the code page as every name's š and ž tell it (Šveits:
     0xd0 in Windows-1257, 0xa6 in ISO-8859-15, 0x8a in Windows-1252); no
     error, status 0. A file whose only such letters are õ, ä, ö and ü names
-    all four; a UTF-8 file gets no such warning."""
+    all four; a UTF-8 file gets no such warning. Declared in its XML
+    declaration, each page is read in it, with the same warning."""
     text = sample().decode("utf-8")
     line = SAMPLE.index("    <nimi>Küpros</nimi>".encode()) + 1
     column = len(b"    <nimi>K") + 1
@@ -578,12 +638,34 @@ def names_in_another_code_page(host):
                               ("õ, ä, ö and ü alone", no_s_or_z.encode("cp1257"), all_four)]:
         status, lines, _ = run_check(host, data)
         warnings = [l for l in lines if ": hoiatus: " in l]
-        want = start + "; fail on ilmselt kooditabelis " + named + end + " [pole-utf8]"
+        want = start + "; fail on ilmselt koodilehel " + named + end + " [pole-utf8]"
         if status != 0 or warnings != [want] or lines[-1] != summary(45, 0, 1, 6):
             problems.append("%s: status %d, warnings %r, last line %r" % (what, status, warnings, lines[-1:]))
     status, lines, _ = run_check(host, sample())
     if any("pole UTF-8" in l for l in lines):
         problems.append("the sample in UTF-8: %r" % [l for l in lines if "pole UTF-8" in l])
+    # The same files with the code page declared, on the list's line, where
+    # the report's skipped first line holds it: read in that page, the
+    # report's bytes are the names XML reads, so the same one warning and no
+    # error; so too a no-break space (0xa0 in each page) before a unit. A
+    # file declared US-ASCII that is UTF-8 is read as UTF-8: nothing at all.
+    def declared(name, data):
+        return data.replace(b"<riigid>", b'<?xml version="1.0" encoding="%s"?><riigid>' % name.encode(), 1)
+    nbsp = no_s_or_z.replace("<rahvaarv>5,3</rahvaarv>", "<rahvaarv>5,3\u00a0mln</rahvaarv>", 1)
+    for name, data, named, warned in [
+            ("windows-1257", text.encode("cp1257"), "Windows-1257 või ISO-8859-13", 1),
+            ("ISO-8859-13", text.encode("iso8859-13"), "Windows-1257 või ISO-8859-13", 1),
+            ("ISO-8859-15", text.encode("iso8859-15"), "ISO-8859-15", 1),
+            ("Windows-1252", text.encode("cp1252"), "Windows-1252", 1),
+            ("ISO-8859-1", no_s_or_z.encode("latin-1"), all_four, 1),
+            ("iso-8859-1", nbsp.encode("latin-1"), all_four, 2),  # and the unit's warning
+            ("US-ASCII", sample(), None, 0)]:
+        status, lines, _ = run_check(host, declared(name, data))
+        warnings = [l for l in lines if ": hoiatus: " in l]
+        want = [] if named is None else [start + "; fail on ilmselt koodilehel " + named + end + " [pole-utf8]"]
+        if status != 0 or [w for w in warnings if "[pole-utf8]" in w] != want or \
+                lines[-1] != summary(45, 0, warned, 6):
+            problems.append("declared %s: status %d, warnings %r, last line %r" % (name, status, warnings, lines[-1:]))
     return "\n".join(problems)
 
 
@@ -653,8 +735,13 @@ def quoting(host):
 
 # The promise itself, held against Python's XML parser: a file the check
 # finds no error in is printed by the report as its writer meant it.
-PERSON_POPULATION = re.compile(r"^(?:(-?)(\d{1,12})(?: ?,( ?)(\d{1,6}))?|,(\d{1,6}))(?: (?:mln\.?|milj\.?|miljonit))?$")
-PERSON_AREA = re.compile(r"^(-?)(\d{1,12})(?:[.,]0+)?(?: (?:tuh\.?|tuhat) km[²2])?$")
+# A person's white space: XML's, and the spaces typography puts around a
+# number and before its unit, the word joiner among them.
+PERSON_SPACE = " \t\n\r\u00a0\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u3000\u2060"
+_S = "[%s]" % PERSON_SPACE
+PERSON_POPULATION = re.compile(r"^(?:([-+]?)0*(\d{1,12})(?: ?,( ?)(\d{1,6}))?|,(\d{1,6}))(?:%s*(?:mln\.?|milj\.?|miljonit))?$"
+                               % _S)
+PERSON_AREA = re.compile(r"^([-+]?)0*(\d{1,12})(?:[.,]0+)?(?:%s*(?:tuh\.?|tuhat)%s+km[²2])?$" % (_S, _S))
 
 
 def meant_population(text):
@@ -662,24 +749,24 @@ def meant_population(text):
     that no fraction of a thousand is lost); None where its form leaves its
     meaning unknown, or it is no real population (below 0, above the
     world's 8 300 million)."""
-    m = PERSON_POPULATION.match(text.strip(" \t\n\r"))
+    m = PERSON_POPULATION.match(text.strip(PERSON_SPACE))
     if not m:
         return None
     if m.group(5) is not None:
         value = int(m.group(5).ljust(6, "0"))
     else:
         value = int(m.group(2)) * 10**6 + (int(m.group(4).ljust(6, "0")) if m.group(4) else 0)
-        value = -value if m.group(1) else value
+        value = -value if m.group(1) == "-" else value
     return value if 0 <= value <= 8_300_000 * 1000 else None
 
 
 def meant_area(text):
     """An area as a person reads it, in thousands of km²; None as above (the
     Earth's land: 148 940 thousand km²)."""
-    m = PERSON_AREA.match(text.strip(" \t\n\r"))
+    m = PERSON_AREA.match(text.strip(PERSON_SPACE))
     if not m:
         return None
-    value = int(m.group(2)) * (-1 if m.group(1) else 1)
+    value = int(m.group(2)) * (-1 if m.group(1) == "-" else 1)
     return value if 0 <= value <= 148_940 else None
 
 
@@ -709,6 +796,8 @@ def meant_report(data):
     z = data.find(b"\x1a")
     if z >= 0 and not data[z + 1:].strip():
         data = data[:z]
+    if declared_page(data) == "utf-8":  # US-ASCII said of a UTF-8 file: the UTF-8 it is
+        data = re.sub(rb"encoding=(['\"])us-ascii\1", b'encoding="UTF-8"', data, count=1, flags=re.I)
     try:
         root = ET.fromstring(data)
     except ET.ParseError:
@@ -736,12 +825,25 @@ def meant_report(data):
     return lines, b"Keskmine tihedus " + model.form(model.average(inimesi, pind)).encode()
 
 
-def printed_report(stdout):
+def declared_page(data):
+    """Python's codec for the code page a file's XML declaration names, as
+    the file is read: UTF-8 for US-ASCII; None for UTF-8 or none."""
+    m = re.match(rb"""(?:\xef\xbb\xbf)?<\?xml\s+version=(['"])1\.0\1\s+encoding=(['"])([A-Za-z0-9-]+)\2""", data)
+    name = m.group(3).decode().lower() if m else None
+    return {"us-ascii": "utf-8", "iso-8859-1": "latin-1", "iso-8859-13": "iso8859_13", "iso-8859-15": "iso8859_15",
+            "windows-1252": "cp1252", "windows-1257": "cp1257"}.get(name)
+
+
+def printed_report(stdout, page=None):
     """The report's listing lines and its average's line, names with their
-    references read as the check's warning says them."""
+    references read as the check's warning says them, and their bytes in
+    the code page the file declares: the text report writes a name's bytes
+    as they are, which in that page are its letters."""
     lines = stdout.split(b"\n")
     k = next(i for i, line in enumerate(lines) if line.startswith(b"Keskmine tihedus ") and i > 0 and not lines[i - 1])
     listing = [line.split(b"\t", 1) for line in lines[:k - 1]]
+    if page not in (None, "utf-8"):
+        listing = [(d, n.decode(page, errors="replace").encode()) for d, n in listing]
     return [d + b"\t" + with_references_read(n) for d, n in listing], lines[k]
 
 
@@ -803,6 +905,56 @@ PROMISE_LAYOUTS = [
 ]
 
 
+# A person's white space and spellings, and files declared in a code page:
+# kinds of their own, in files of their own (promise_person_file).
+PERSON_SPACES = ["\u00a0", "\u2002", "\u2003", "\u2007", "\u2009", "\u200a", "\u202f", "\u3000", "\u2060"]
+PROMISE_PERSON_FORMS = [
+    ("a person's space before a unit", lambda c, r: (c[0], c[1] + r.choice(PERSON_SPACES) + "mln",
+                                                      c[2] + r.choice(PERSON_SPACES) + "tuh" + r.choice(PERSON_SPACES) + "km²")),
+    ("a unit right after the number", lambda c, r: (c[0], c[1] + r.choice(["mln", "milj."]), c[2] + "tuh km²")),
+    ("a person's space after a value", lambda c, r: (c[0], c[1] + r.choice(PERSON_SPACES), c[2] + r.choice(PERSON_SPACES))),
+    ("a person's space before a value", lambda c, r: (c[0], r.choice(PERSON_SPACES) + c[1], c[2]) if r.random() < 0.5
+     else (c[0], c[1], r.choice(PERSON_SPACES) + c[2])),
+    ("a plus", lambda c, r: (c[0], "+" + c[1], "+" + c[2])),
+    ("leading zeros", lambda c, r: (c[0], "0" * r.randrange(1, 25) + c[1], "0" * r.randrange(1, 25) + c[2])),
+    ("a zero-width space, no space", lambda c, r: (c[0], c[1] + "\u200bmln", c[2])),
+    ("a scale word after a person's space", lambda c, r: (c[0], c[1] + r.choice(PERSON_SPACES) + "mld", c[2])),
+]
+PROMISE_PAGES = [("ISO-8859-1", "latin-1"), ("ISO-8859-13", "iso8859_13"), ("iso-8859-15", "iso8859_15"),
+                 ("Windows-1252", "cp1252"), ("windows-1257", "cp1257"), ("US-ASCII", "utf-8")]
+PAGE_NAMES = ["Küpros", "Šveits", "Türgi", "Põhja-Makedoonia", "Österreich", "Ísland"]
+
+
+def promise_person_file(rng):
+    """A short list with one or two of a person's forms, now and then a slip
+    of the layout besides, and now and then declared in a code page (its
+    names with letters beyond ASCII) and written in it."""
+    countries = [(rng.choice(PAGE_NAMES + ["Riik %d" % i]), "%d,%d" % (rng.randrange(1, 200), rng.randrange(10)),
+                  "%d" % rng.randrange(1, 2000)) for i in range(rng.randrange(2, 6))]
+    done = []
+    for _ in range(rng.randrange(1, 3)):
+        what, change = rng.choice(PROMISE_PERSON_FORMS)
+        i = rng.randrange(len(countries))
+        countries[i] = change(countries[i], rng)
+        done.append(what)
+    lines = ["<riigid>"]
+    for name, population, area in countries:
+        lines += ["  <riik>", "    <nimi>%s</nimi>" % name, "    <rahvaarv>%s</rahvaarv>" % population,
+                  "    <pindala>%s</pindala>" % area, "  </riik>"]
+    lines.append("</riigid>")
+    if rng.random() < 0.2:
+        what, change = rng.choice(PROMISE_LAYOUTS)
+        change(lines, rng)
+        done.append(what)
+    codec = "utf-8"
+    if rng.random() < 0.4:
+        name, codec = rng.choice(PROMISE_PAGES)
+        lines[0] = '<?xml version="1.0" encoding="%s"?>%s' % (name, lines[0])
+        done.append("declared " + name)
+    # A letter a page lacks is written as a reference to it, as tools do.
+    return ("\n".join(lines) + "\n").encode(codec, errors="xmlcharrefreplace"), done
+
+
 def promise_file(rng):
     """A short list with one or two slips of the kinds above, and what they were."""
     countries = [("Riik %d" % i, "%d,%d" % (rng.randrange(1, 200), rng.randrange(10)), "%d" % rng.randrange(1, 2000))
@@ -837,7 +989,9 @@ def the_promise(host):
     person's number rules make of it, the check gives an error, and on none
     read as meant (the listing and the average as the file means them, a
     name's references read as its warning says) does it give one, but for
-    a construct it says it does not read."""
+    a construct it says it does not read. Then files of a person's white
+    space and spellings and of declared code pages, from a seed of their
+    own, held alike (a name's bytes read in the file's page)."""
     rng = random.Random(34)
     count = 60 if host.emulator else 240
     problems, misread, read = [], 0, 0
@@ -859,7 +1013,33 @@ def the_promise(host):
     print("%d files: %d misread or of no known meaning, %d read as meant" % (count, misread, read))
     if misread < count // 4 or read < count // 10:
         problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
-    return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count) if problems else "")
+    # A person's white space and spellings, and code pages: files of their own.
+    rng = random.Random(4104)
+    # Under the sanitizers each file's three runs take several times as long.
+    person_count = 30 if host.emulator else 60 if host.sanitized else 120
+    misread, read = 0, 0
+    for i in range(person_count):
+        data, what = promise_person_file(rng)
+        meant = meant_report(data)
+        report = blackbox.run(host, data)
+        stdout = report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout
+        printed = printed_report(stdout, declared_page(data))
+        status, lines, _ = run_check(host, data)
+        errors = [d for d in diagnostics(lines) if d[2] == "viga"]
+        as_meant = meant is not None and printed == meant
+        misread += not as_meant
+        read += as_meant
+        if not as_meant and (not errors or status != 1):
+            problems.append("person's file %d (%s): misread with no error:\n%r\nreport %r\nmeant %r\n%s" % (
+                i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
+        if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
+            problems.append("person's file %d (%s): read as meant, but %r\n%r" % (
+                i, ", ".join(what), errors[:2], data[:400]))
+    print("%d files of a person's forms: %d misread or of no known meaning, %d read as meant" % (
+        person_count, misread, read))
+    if misread < person_count // 6 or read < person_count // 3:
+        problems.append("%d person's files misread, %d read as meant: the generator tries too little" % (misread, read))
+    return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count + person_count) if problems else "")
 
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))

@@ -100,21 +100,58 @@ int main() {
         {"8.5", Certainty::unknown, 0},
         {"1,4 mld", Certainty::unknown, 0},
         {"5300 tuh", Certainty::unknown, 0},
-        {"5,3mln", Certainty::unknown, 0},
+        {"5,3mln", Certainty::spelt, 5300000},
         {"1,", Certainty::unknown, 0},
         {"-", Certainty::unknown, 0},
         {"0,1234567", Certainty::unknown, 0},  // past a person's
+        // A person's white space around the number and before its unit:
+        // U+00A0, U+2002 to U+200A, U+202F, U+3000 and the word joiner.
+        {"1,3\xC2\xA0mln", Certainty::spelt, 1300000},
+        {"84,7\xE2\x80\xAFmln", Certainty::spelt, 84700000},
+        {"84,7\xE2\x80\x82mln", Certainty::spelt, 84700000},
+        {"84,7\xE2\x80\x8Amln", Certainty::spelt, 84700000},
+        {"84,7\xE3\x80\x80mln", Certainty::spelt, 84700000},
+        {"84,7\xE2\x81\xA0mln", Certainty::spelt, 84700000},
+        {"\xC2\xA0"
+         "84,7\xE2\x80\xAF",
+         Certainty::plain, 84700000},
+        {"84,7\xE2\x80\x8Bmln", Certainty::unknown, 0},  // U+200B is no space
+        {"84,7\xC2\xA0mld", Certainty::unknown, 0},
+        {"+2,8", Certainty::spelt, 2800000},
+        {"+65", Certainty::spelt, 65000000},
+        {"+,5", Certainty::unknown, 0},
+        {"00000000000000000000"
+         "5,3",
+         Certainty::spelt, 5300000},
+        {"1\xC2\xA0"
+         "412,0",
+         Certainty::unknown, 0},
     };
     for (const Reading& r : populations) {
         expect("population", r, meaning::population(r.text));
     }
     // Areas in thousands of km², whole.
     const Reading areas[] = {
-        {"357", Certainty::plain, 357000},       {"-0", Certainty::plain, 0},
-        {"357,0", Certainty::spelt, 357000},     {"357.00", Certainty::spelt, 357000},
-        {"70 tuh km²", Certainty::spelt, 70000}, {"70 km²", Certainty::unknown, 0},
-        {"4,5", Certainty::unknown, 0},          {"17 098", Certainty::unknown, 0},
-        {"7e1", Certainty::unknown, 0},          {"", Certainty::empty, 0},
+        {"357", Certainty::plain, 357000},
+        {"-0", Certainty::plain, 0},
+        {"357,0", Certainty::spelt, 357000},
+        {"357.00", Certainty::spelt, 357000},
+        {"70 tuh km²", Certainty::spelt, 70000},
+        {"70 km²", Certainty::unknown, 0},
+        {"4,5", Certainty::unknown, 0},
+        {"17 098", Certainty::unknown, 0},
+        {"7e1", Certainty::unknown, 0},
+        {"", Certainty::empty, 0},
+        {"45\xC2\xA0tuh\xE2\x80\xAFkm²", Certainty::spelt, 45000},
+        {"45tuh km²", Certainty::spelt, 45000},
+        {"+45", Certainty::spelt, 45000},
+        {"0000000000000000000045", Certainty::spelt, 45000},
+        {"\xE3\x80\x80"
+         "45\xE2\x80\x87",
+         Certainty::plain, 45000},
+        {"45\xC2\xA0"
+         "339",
+         Certainty::unknown, 0},
     };
     for (const Reading& r : areas) {
         expect("area", r, meaning::area(r.text));

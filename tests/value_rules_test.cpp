@@ -141,6 +141,36 @@ int main() {
         {"abc", 0, false, {"pole-arv", viga, 0}},
         {"99999999999,3", 2147483647300, false, {"liiga-suur-arv", viga, 0}},
         {"1,", 1000, false, {"koma-järel-tühi", viga, 0}},
+        // A person's white space and spellings: a no-break or narrow space
+        // after the number or before its unit is no text after it, a unit
+        // right after the number is one, a plus and leading zeros are read
+        // by atoi; one before the number atoi stops at.
+        {"5,3\xC2\xA0mln", 5300, false, {"ühik", hoiatus, 5}},
+        {"84,7\xE2\x80\xAF"
+         "mln",
+         84700,
+         false,
+         {"ühik", hoiatus, 7}},
+        {"5,3mln", 5300, false, {"ühik", hoiatus, 3}},
+        {"5,3\xC2\xA0", 5300, false, {nullptr, viga, 0}},
+        {"5,3\xC2\xA0mld", 5300, false, {"tekst-arvu-järel", viga, 3}},
+        {"+2,8", 2800, false, {nullptr, viga, 0}},
+        {"+65", 65000, false, {"komata", hoiatus, 0}},
+        {"00000000000000000000"
+         "5,3",
+         5300,
+         false,
+         {nullptr, viga, 0}},
+        {"\xC2\xA0"
+         "5,3",
+         300,
+         false,
+         {"tühik-arvu-ees", viga, 0}},
+        {"\xE2\x81\xA0"
+         "5,3",
+         300,
+         false,
+         {"tühik-arvu-ees", viga, 0}},  // the word joiner
     };
     for (const Population& p : populations) {
         const Line line(valueLine("rahvaarv", p.value, p.selfClosing));
@@ -171,6 +201,22 @@ int main() {
         {"", 0, true, {"tühi-väärtus", viga, 0}},
         {"", 0, false, {"tühi-väärtus", viga, 0}},
         {"99999999999", 2147483647, false, {"liiga-suur-arv", viga, 0}},
+        // As for populations.
+        {"45\xC2\xA0tuh km²", 45, false, {"ühik", hoiatus, 4}},
+        {"45\xE3\x80\x80tuh\xC2\xA0km²", 45, false, {"ühik", hoiatus, 5}},
+        {"45\xE2\x80\x87", 45, false, {nullptr, viga, 0}},
+        {"+45", 45, false, {nullptr, viga, 0}},
+        {"0000000000000000000045", 45, false, {nullptr, viga, 0}},
+        {"\xC2\xA0"
+         "45",
+         0,
+         false,
+         {"tühik-arvu-ees", viga, 0}},
+        {"45\xC2\xA0"
+         "339",
+         45,
+         false,
+         {"numbrirühm", viga, 0}},
     };
     for (const Area& a : areas) {
         const Line line(valueLine("pindala", a.value, a.selfClosing));

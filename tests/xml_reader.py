@@ -14,6 +14,11 @@ For each, the reader's verdict and events are compared with Python's expat:
     claim, but the generator makes few such documents, and their count is
     checked to stay small.
 
+Documents of their own are declared in the code pages the reader reads
+(ISO-8859-1, -13, -15, Windows-1252, -1257), their text drawn from every
+character of the page, and in US-ASCII while they are UTF-8, which the
+reader reads as UTF-8: expat is given that document declared as UTF-8.
+
   xml_reader.py --reader PATH [--emulator CMD] [--count N] [--seed N]
 
 Exits 0 when every document agrees, 1 with the disagreements."""
@@ -136,6 +141,48 @@ def expat_events(data):
     return lines
 
 
+# The code pages the reader reads, by the names a declaration gives them,
+# with Python's codec for each; US-ASCII is read as UTF-8.
+PAGES = [("ISO-8859-1", "latin-1"), ("iso-8859-13", "iso8859_13"), ("ISO-8859-15", "iso8859_15"),
+         ("windows-1252", "cp1252"), ("Windows-1257", "cp1257"), ("US-ASCII", "utf-8")]
+
+
+def page_letters(codec):
+    """The characters the bytes 0x80 to 0xFF stand for in a page, and the
+    bytes it leaves undefined."""
+    letters, undefined = [], []
+    for b in range(0x80, 0x100):
+        try:
+            letters.append(bytes([b]).decode(codec))
+        except UnicodeDecodeError:
+            undefined.append(bytes([b]))
+    return letters, undefined
+
+
+def paged_document(rng):
+    """A document declared in a page, its text and an attribute holding the
+    page's characters (its names have Õ, ä and ö, which each page holds):
+    its bytes, and the name of the page declared."""
+    name, codec = rng.choice(PAGES)
+    letters, _ = page_letters("latin-1" if codec == "utf-8" else codec)
+    text = document(rng).decode("utf-8").lstrip("\ufeff")
+    if text.startswith("<?xml "):
+        text = text[text.index("?>") + 2:]
+    quote = rng.choice(['"', "'"])
+    declaration = "<?xml version=%s1.0%s encoding=%s%s%s?>" % (quote, quote, quote, name, quote)
+    # Text before the first end tag; an attribute's value begun with a letter.
+    at = text.find("</")
+    if at > 0:
+        text = text[:at] + "".join(rng.choice(letters) for _ in range(rng.randrange(1, 8))) + text[at:]
+    text = text.replace(' en="', ' en="' + rng.choice(letters).replace('"', "'"), 1)
+    return (declaration + text).encode(codec, errors="xmlcharrefreplace"), name, codec
+
+
+def as_expat_reads(data, name, codec):
+    """A US-ASCII document is UTF-8 to the reader: expat is told so."""
+    return data.replace(name.encode(), b"UTF-8", 1) if codec == "utf-8" else data
+
+
 # Documents the check meets, with the verdict each must get: the forms the
 # generator makes seldom or never, the issue's own among them.
 FIXED = [
@@ -148,7 +195,14 @@ FIXED = [
     (b'<!DOCTYPE riigid [<!ENTITY % p "x"> %p;]><riigid/>', "UNSUPPORTED"),
     (b'<!DOCTYPE riigid SYSTEM "riigid.dtd"><riigid>&x;</riigid>', "UNSUPPORTED"),
     (b'<!DOCTYPE riigid [<!ENTITY m "<b>x</b>">]><riigid>&m;</riigid>', "UNSUPPORTED"),
-    (b'<?xml version="1.0" encoding="ISO-8859-1"?><riigid>K\xfcpros</riigid>', "UNSUPPORTED"),
+    (b'<?xml version="1.0" encoding="ISO-8859-1"?><riigid>K\xfcpros</riigid>', "OK"),
+    (b'<?xml version="1.0" encoding="Windows-1257"?><riigid a="\xd0">\xf0\xfe\x80\xa0</riigid>', "OK"),
+    (b'<?xml version="1.0" encoding="windows-1252"?><riigid>\x85\x9a</riigid>', "OK"),
+    (b'<?xml version="1.0" encoding="ISO-8859-1"?><riigid>a\x85b</riigid>', "OK"),  # U+0085: no line end to XML 1.0
+    (b'<?xml version="1.0" encoding="KOI8-R"?><riigid>\xf0</riigid>', "UNSUPPORTED"),
+    (b'<?xml version="1.0" encoding="windows-1252"?><riigid>\x81</riigid>', "UNSUPPORTED"),  # undefined there
+    # Which of UTF-8's mark and the declaration is right, only the writer knows.
+    (b'\xef\xbb\xbf<?xml version="1.0" encoding="ISO-8859-1"?><riigid>K\xfcpros</riigid>', "UNSUPPORTED"),
     (b"<riigid><nimi>K\xfcpros</nimi></riigid>", "UNSUPPORTED"),  # no encoding said, and not UTF-8
     (b"<riigid><nimi>Eesti</nimi>", "ERROR"),  # cut off
     (b'<riigid><nimi en="Cote d\'Ivoire">x</nimi></riigid>', "OK"),
@@ -206,6 +260,30 @@ def main():
                         i, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
                 problems.append("document %d: the reader said %r" % (i, got[-1:]))
+        pages = random.Random(args.seed * 1000 + 857)
+        for i in range(args.count // 4):
+            data, name, codec = paged_document(pages)
+            if i % 2:
+                data = slip(pages, data)
+            with open(path, "wb") as f:
+                f.write(data)
+            got = reader_events(args, scratch)
+            verdict = got[-1].split(" ")[0]
+            theirs = expat_events(as_expat_reads(data, name, codec))
+            if verdict == "UNSUPPORTED":
+                unsupported += 1
+            elif verdict == "ERROR":
+                refused += 1
+                if theirs is not None:
+                    problems.append("document %d in %s: the reader refuses it (%s), expat reads it:\n%r" % (
+                        i, name, got[-1], data[:300]))
+            elif verdict == "OK":
+                read += 1
+                if theirs != got[:-1]:
+                    problems.append("document %d in %s: the reader reads %s, expat %s:\n%r" % (
+                        i, name, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
+            else:
+                problems.append("document %d in %s: the reader said %r" % (i, name, got[-1:]))
         for i, (data, verdict) in enumerate(FIXED):
             with open(path, "wb") as f:
                 f.write(data)
@@ -215,10 +293,11 @@ def main():
                     (verdict == "ERROR" and theirs is not None):
                 problems.append("fixed document %d: %r, expected %s (expat: %r)\n%r" % (
                     i, lines[-1:], verdict, theirs, data))
+    total = args.count + args.count // 4
     print("%d documents: %d read alike, %d refused by both, %d the reader cannot know (unsupported)"
-          % (args.count, read, refused, unsupported))
-    if unsupported > args.count // 5:
-        problems.append("%d of %d documents unsupported: the generator tries too little" % (unsupported, args.count))
+          % (total, read, refused, unsupported))
+    if unsupported > total // 5:
+        problems.append("%d of %d documents unsupported: the generator tries too little" % (unsupported, total))
     if problems:
         print("\n".join(problems[:20]))
         print("%d disagreements" % len(problems))

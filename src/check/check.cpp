@@ -1004,7 +1004,7 @@ const char* valueStem(Value v) {
 
 void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
     hiddenRun_ = false;
-    const Verdict verdict = compare(meant, read);
+    const Verdict verdict = compare(meant, read, xml_.codePage());
     if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
         otherTagsSaid_ = true;
         insert(Level::warning, meant_.otherTags().line, meant_.otherTags().column,

@@ -300,9 +300,10 @@ inline std::string printedDensity(const ReadCountry& read) {
 }
 
 // A name as the report prints it, with each reference XML defines read as
-// the character it stands for, and bytes that are not UTF-8 as U+FFFD: the
-// meaning the report's bytes have to a reader who reads the references.
-inline std::string withReferencesRead(std::string_view name) {
+// the character it stands for, and bytes that are not UTF-8 as U+FFFD, or
+// in the code page `page` the file declares: the meaning the report's bytes
+// have to a reader who reads the references.
+inline std::string withReferencesRead(std::string_view name, const char16_t* page = nullptr) {
     std::string out;
     for (std::size_t i = 0; i < name.size();) {
         if (name[i] == '&') {
@@ -321,7 +322,15 @@ inline std::string withReferencesRead(std::string_view name) {
         }
         const std::size_t next = name.find('&', i + 1);
         const std::size_t stop = next == std::string_view::npos ? name.size() : next;
-        utf8::appendReplacing(out, name.data() + i, stop - i);
+        if (page == nullptr) {
+            utf8::appendReplacing(out, name.data() + i, stop - i);
+        } else {
+            for (std::size_t k = i; k < stop; ++k) {
+                const auto b = static_cast<unsigned char>(name[k]);
+                const char32_t c = b < 0x80 ? b : page[b - 0x80];
+                utf8::append(out, c != 0 ? c : 0xFFFD);
+            }
+        }
         i = stop;
     }
     return out;
@@ -360,14 +369,16 @@ inline bool pastTheLimit(const meaning::Value& v, bool population) {
     return v.thousandths < 0 || v.thousandths > limit * 1000;
 }
 
-inline Verdict compare(const MeantCountry& meant, const ReadCountry& read) {
+inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
+                       const char16_t* page = nullptr) {
     Verdict verdict;
     // The report's name is read as meant where a reader who reads its
     // references (which a rule says of) and its bytes as the forms do gets
     // XML's; a control character redraws the terminal whatever it came from.
     const MeantValue& name = meant.of(Value::name);
-    verdict.differs[0] = !name.present || name.nested || name.twice || holdsControl(name.text) ||
-                         (name.text != read.name && withReferencesRead(read.name) != name.text);
+    verdict.differs[0] =
+        !name.present || name.nested || name.twice || holdsControl(name.text) ||
+        (name.text != read.name && withReferencesRead(read.name, page) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population) {
         if (!v.present || v.nested || v.twice) {
             return meaning::Value{};

@@ -36,12 +36,57 @@ namespace detail {
 constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && isSpace(v.front())) {
-        v.remove_prefix(1);
+// A person's white space at `i`, its length in bytes (0 for none): XML's, and
+// what typography puts around a number or between it and its unit, which
+// a person reads as a space (1,3 mln with a no-break space, 84,7 mln with a
+// narrow one): U+00A0, U+2002 to U+200A, U+202F, U+3000, and the word
+// joiner U+2060, which shows nothing. Each in UTF-8.
+inline std::size_t spaceAt(std::string_view v, std::size_t i) {
+    if (i >= v.size()) {
+        return 0;
     }
-    while (!v.empty() && isSpace(v.back())) {
-        v.remove_suffix(1);
+    if (static_cast<unsigned char>(v[i]) < 0x80) {  // as nearly every byte of a value
+        return isSpace(v[i]) ? 1 : 0;
+    }
+    const std::string_view rest = v.substr(i);
+    if (rest.substr(0, 2) == "\xC2\xA0") {
+        return 2;
+    }
+    if (rest.size() < 3) {
+        return 0;
+    }
+    const auto b1 = static_cast<unsigned char>(rest[1]);
+    const auto b2 = static_cast<unsigned char>(rest[2]);
+    if (rest[0] == '\xE2') {
+        const bool general = b1 == 0x80 && ((b2 >= 0x82 && b2 <= 0x8A) || b2 == 0xAF);
+        const bool joiner = b1 == 0x81 && b2 == 0xA0;
+        return general || joiner ? 3 : 0;
+    }
+    return rest[0] == '\xE3' && b1 == 0x80 && b2 == 0x80 ? 3 : 0;
+}
+
+// The length of a person's white space that ends just before `end`; 0 for none.
+inline std::size_t spaceBefore(std::string_view v, std::size_t end) {
+    if (end == 0) {
+        return 0;
+    }
+    if (static_cast<unsigned char>(v[end - 1]) < 0x80) {
+        return isSpace(v[end - 1]) ? 1 : 0;
+    }
+    for (std::size_t n = 2; n <= 3 && n <= end; ++n) {
+        if (spaceAt(v, end - n) == n) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+inline std::string_view trimmed(std::string_view v) {
+    while (const std::size_t n = spaceAt(v, 0)) {
+        v.remove_prefix(n);
+    }
+    while (const std::size_t n = spaceBefore(v, v.size())) {
+        v.remove_suffix(n);
     }
     return v;
 }
@@ -53,12 +98,38 @@ inline constexpr std::string_view populationUnits[] = {"mln", "mln.", "milj", "m
 inline constexpr std::string_view areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
                                                  "tuh km2", "tuh. km2", "tuhat km2"};
 
+// Whether `text`, from `at`, begins with `unit`, each space in the unit
+// written in the text as any run of a person's white space; where it does,
+// `at` is moved past it.
+inline bool unitAt(std::string_view text, std::size_t& at, std::string_view unit) {
+    std::size_t i = at;
+    for (const char c : unit) {
+        if (c == ' ') {
+            const std::size_t start = i;
+            while (const std::size_t n = spaceAt(text, i)) {
+                i += n;
+            }
+            if (i == start) {
+                return false;
+            }
+        } else if (i < text.size() && text[i] == c) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    at = i;
+    return true;
+}
+
+// Whether `text` is a unit that keeps the meaning, and nothing else.
 inline bool keepsTheUnit(std::string_view text, bool population) {
     const std::string_view* begin =
         population ? std::begin(populationUnits) : std::begin(areaUnits);
     const std::string_view* end = population ? std::end(populationUnits) : std::end(areaUnits);
     for (const std::string_view* unit = begin; unit != end; ++unit) {
-        if (text == *unit) {
+        std::size_t at = 0;
+        if (unitAt(text, at, *unit) && at == text.size()) {
             return true;
         }
     }
@@ -66,28 +137,53 @@ inline bool keepsTheUnit(std::string_view text, bool population) {
 }
 
 // Digits from `i` on, at most `most` of them (past that a value is no real
-// one, and is not read): their value and how many there were.
+// one, and is not read): their value and how many there were. Leading
+// zeros are read past and not counted where `zeros` says so, as atoi reads
+// them: an area written after 20 zeros is the area.
 inline std::size_t digitsAt(std::string_view v, std::size_t i, std::int64_t& value,
-                            std::size_t most) {
+                            std::size_t most, bool zeros = false) {
+    const std::size_t first = i;
+    while (zeros && i + 1 < v.size() && v[i] == '0' && isDigit(v[i + 1])) {
+        ++i;
+    }
     const std::size_t start = i;
     value = 0;
     while (i < v.size() && isDigit(v[i]) && i - start < most) {
         value = value * 10 + (v[i] - '0');
         ++i;
     }
-    return i < v.size() && isDigit(v[i]) ? 0 : i - start;
+    return i < v.size() && isDigit(v[i]) ? 0 : i - first;
 }
 
-// Takes a unit that keeps the meaning off the end of `v`, after white space,
-// and says whether there was one.
+// Takes a unit that keeps the meaning off the end of `v`, after a person's
+// white space or right after the number (5,3mln), and says whether there
+// was one.
 inline bool withoutUnit(std::string_view& v, bool population) {
     const std::string_view* begin =
         population ? std::begin(populationUnits) : std::begin(areaUnits);
     const std::string_view* end = population ? std::end(populationUnits) : std::end(areaUnits);
+    // A unit begins with a letter: at the first byte past the number and
+    // the white space after it. What stands before is the number's to read.
+    std::size_t from = 0;
+    while (from < v.size()) {
+        const char c = v[from];
+        if (isDigit(c) || c == ',' || c == '.' || c == '-' || c == '+') {
+            ++from;
+            continue;
+        }
+        const std::size_t space = spaceAt(v, from);
+        if (space == 0) {
+            break;
+        }
+        from += space;
+    }
+    if (from == 0 || from == v.size()) {
+        return false;
+    }
     for (const std::string_view* unit = begin; unit != end; ++unit) {
-        const std::size_t n = unit->size();
-        if (v.size() > n && v.substr(v.size() - n) == *unit && isSpace(v[v.size() - n - 1])) {
-            v = trimmed(v.substr(0, v.size() - n));
+        std::size_t at = from;
+        if (unitAt(v, at, *unit) && at == v.size()) {
+            v = trimmed(v.substr(0, from));
             return true;
         }
     }
@@ -98,8 +194,9 @@ inline bool withoutUnit(std::string_view& v, bool population) {
 
 // A population, written in millions with a decimal comma: an optional minus,
 // digits, and a comma and digits. Certain besides: no whole part (,5), a
-// space after the comma or before it (84, 7 and 84 ,7), and a unit that says
-// millions (5,3 mln).
+// space after the comma or before it (84, 7 and 84 ,7), a plus (+2,8),
+// leading zeros, a person's white space around the number, and a unit that
+// says millions after it or right after the number (5,3 mln, 5,3mln).
 // A value of more than three decimals is no count of thousands, and is kept
 // in thousandths.
 inline Value population(std::string_view text) {
@@ -113,9 +210,11 @@ inline Value population(std::string_view text) {
     bool spelt = withoutUnit(v, true);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
-    i += minus;
+    const bool plus = !v.empty() && v[0] == '+';  // +2,8, as atoi reads it
+    i += minus || plus;
     std::int64_t whole = 0;
-    const std::size_t wholeDigits = digitsAt(v, i, whole, 12);
+    const std::size_t wholeDigits = digitsAt(v, i, whole, 12, true);
+    spelt = spelt || plus || (wholeDigits > 1 && v[i] == '0');
     i += wholeDigits;
     std::int64_t fraction = 0;
     std::size_t decimals = 0;
@@ -138,6 +237,9 @@ inline Value population(std::string_view text) {
     } else if (wholeDigits == 0) {
         return out;
     }
+    if (plus && wholeDigits == 0) {
+        return out;  // +,5: a sign before no number
+    }
     if (i != v.size()) {
         return out;
     }
@@ -153,7 +255,8 @@ inline Value population(std::string_view text) {
 
 // An area, in whole thousands of km²: an optional minus and digits. Certain
 // besides: a whole number written with decimals that are all 0 (357,0 and
-// 357.0), and a unit that says thousands of km².
+// 357.0), a plus, leading zeros, a person's white space around the number,
+// and a unit that says thousands of km².
 inline Value area(std::string_view text) {
     using namespace detail;
     std::string_view v = trimmed(text);
@@ -165,12 +268,14 @@ inline Value area(std::string_view text) {
     bool spelt = withoutUnit(v, false);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
-    i += minus;
+    const bool plus = !v.empty() && v[0] == '+';
+    i += minus || plus;
     std::int64_t whole = 0;
-    const std::size_t digits = digitsAt(v, i, whole, 12);
+    const std::size_t digits = digitsAt(v, i, whole, 12, true);
     if (digits == 0) {
         return out;
     }
+    spelt = spelt || plus || (digits > 1 && v[i] == '0');
     i += digits;
     if (i < v.size() && (v[i] == ',' || v[i] == '.') && i + 1 < v.size()) {
         ++i;

@@ -41,6 +41,47 @@ inline std::size_t textAfter(std::string_view v, std::size_t i) {
     return i;
 }
 
+// Where text begins in `v` from `i` on that is no white space to a person
+// either (a no-break space, a narrow one, ...): v.size() for none. What the
+// report leaves unread after a number, but a person reads as a space.
+inline std::size_t personTextAfter(std::string_view v, std::size_t i) {
+    for (;;) {
+        i = textAfter(v, i);
+        const std::size_t n = meaning::detail::spaceAt(v, i);
+        if (n == 0) {
+            return i;
+        }
+        i += n;
+    }
+}
+
+// A person's white space before the number, at `start`, that the report's
+// reading does not skip (atoi skips ASCII's alone), so that it reads no
+// number there: the character's code point, 0 where there is none, or
+// where no number follows it.
+inline char32_t spaceBeforeNumber(std::string_view v, std::size_t start) {
+    const std::size_t n = meaning::detail::spaceAt(v, start);
+    if (n < 2) {
+        return 0;
+    }
+    const std::size_t at = personTextAfter(v, start);
+    if (at == v.size() || !(isDigit(v[at]) || v[at] == '+' || v[at] == '-' || v[at] == ',')) {
+        return 0;
+    }
+    return utf8::codePoint(reinterpret_cast<const unsigned char*>(v.data()) + start, n);
+}
+
+// The message's part for such a character: what it is, and what it does.
+inline std::string spaceBeforeMessage(char32_t c, bool comma) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string point = "U+";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        point += digits[(c >> shift) & 15];
+    }
+    return ": arvu ees on märk " + point + ", mis pole aruande jaoks tühik, nii et aruanne " +
+           (comma ? "koma ees olevat arvu" : "arvu") + " ei loe; ";
+}
+
 // A number as the value's text has it: its sign, the run of digits, and
 // where each begins and ends in the value.
 struct Number {
@@ -137,10 +178,7 @@ inline bool plainNumber(std::string_view v, bool comma) {
 // of km². Any other text may change it (mld, tuh, k, an exponent, km² alone):
 // the check does not guess what it means.
 inline bool isUnit(std::string_view text, bool population) {
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return meaning::detail::keepsTheUnit(text, population);
+    return meaning::detail::keepsTheUnit(meaning::detail::trimmed(text), population);
 }
 
 // The most a real value can be, in the file's units: the world's population
@@ -190,6 +228,13 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             isDigit(v[x.start + 1])) {
             return Fault{"koma-ees-tühi", Level::warning, 0,
                          shown() + ": koma ees pole numbrit; " + reading()};
+        }
+        if (const char32_t space = spaceBeforeNumber(v, x.start)) {
+            const meaning::Value m = meaning::population(v);
+            return Fault{"tühik-arvu-ees", Level::error, x.start,
+                         shown() + spaceBeforeMessage(space, v.find(',') != v.npos) + reading() +
+                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                                : std::string())};
         }
         return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
     }
@@ -254,7 +299,10 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             shown() + " on negatiivne; " + reading() +
                 (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : "")};
     }
-    if (const std::size_t rest = textAfter(v, end); rest < v.size()) {
+    // White space a person reads as such after the number (a no-break space)
+    // is no text after it, and a unit may stand after that.
+    if (const std::size_t rest = textAfter(v, end);
+        rest < v.size() && personTextAfter(v, end) < v.size()) {
         // A comma further on still counts: the report reads the figure after
         // it, and leaves out only what comes between.
         const std::size_t later = comma ? std::string_view::npos : v.find(',', rest);
@@ -266,9 +314,11 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                          shown() + ": koma ees on tühik; " + reading()};
         }
         const bool unit = later == std::string_view::npos && isUnit(unread, true);
-        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, rest,
+        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error,
+                     unit ? personTextAfter(v, end) : rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
-                         shown::quoted(unread) + (unit ? "" : ", mis võib arvu tähendust muuta")};
+                         shown::quoted(unit ? meaning::detail::trimmed(unread) : unread) +
+                         (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
     if (const Found past = pastTheWorld(v, read)) {
         return past;
@@ -295,6 +345,13 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
                      "pindala puudub (väärtus on tühi); " + reading()};
     }
     if (n.end == n.digits) {
+        if (const char32_t space = spaceBeforeNumber(v, n.start)) {
+            const meaning::Value m = meaning::area(v);
+            return Fault{"tühik-arvu-ees", Level::error, n.start,
+                         shown() + spaceBeforeMessage(space, false) + reading() +
+                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                                : std::string())};
+        }
         return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
     }
     if (!n.fits) {
@@ -323,12 +380,15 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
     if (n.minus && read != 0) {
         return Fault{"negatiivne", Level::error, 0, shown() + " on negatiivne; " + reading()};
     }
-    if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
+    if (const std::size_t rest = textAfter(v, n.end);
+        rest < v.size() && personTextAfter(v, n.end) < v.size()) {
         const bool unit = isUnit(v.substr(rest), false);
-        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, rest,
-                     shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
-                         shown::quoted(v.substr(rest)) +
-                         (unit ? "" : ", mis võib arvu tähendust muuta")};
+        const std::size_t at = unit ? personTextAfter(v, n.end) : rest;
+        return Fault{
+            unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, at,
+            shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
+                shown::quoted(unit ? meaning::detail::trimmed(v.substr(at)) : v.substr(rest)) +
+                (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
     return pastTheLand(v, read);
 }
@@ -472,7 +532,7 @@ inline std::string encodingMessage(std::string_view v, const char* codePage) {
     return "nimi " + shown::quoted(v) +
            " pole UTF-8: tekstiaruanne kirjutab selle baidid nii, nagu need on, vormingud csv, "
            "json, jsonl ja html aga iga vigase baidijada asemel märgi U+FFFD" +
-           (codePage != nullptr ? std::string("; fail on ilmselt kooditabelis ") + codePage
+           (codePage != nullptr ? std::string("; fail on ilmselt koodilehel ") + codePage
                                 : std::string()) +
            " (teade ainult esimese sellise nime kohta)";
 }

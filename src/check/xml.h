@@ -5,11 +5,12 @@
 // five predefined and the character references, general entities declared in
 // the internal subset with text for their value, CDATA sections, comments,
 // processing instructions, the XML declaration and the DOCTYPE, CR LF and a
-// lone CR as LF, UTF-8 with or without a byte-order mark. What it does not
-// read whole (a parameter entity, an external DTD or entity, an entity whose
-// value holds markup or another entity, another encoding) ends the reading as
-// unsupported: the check cannot know what that part means. What is not
-// well-formed ends it as an error, at its place.
+// lone CR as LF, UTF-8 with or without a byte-order mark, and the code pages
+// a declaration may name (code_pages.h), read into UTF-8 for the handler.
+// What it does not read whole (a parameter entity, an external DTD or
+// entity, an entity whose value holds markup or another entity, another
+// encoding) ends the reading as unsupported: the check cannot know what that
+// part means. What is not well-formed ends it as an error, at its place.
 //
 // The document is fed to the reader in pieces as they come, and each is read
 // as far as it goes: a construct that a piece's end cuts short is read again,
@@ -30,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/code_pages.h"
 #include "text/utf8.h"
 
 namespace xml {
@@ -138,6 +140,9 @@ public:
     // there were any.
     void replaceIllFormed() { replacing_ = true; }
     bool illFormed() const { return illFormed_; }
+    // The code page the declaration names, as code_pages.h has it: null for
+    // UTF-8, and before the declaration is read.
+    const char16_t* codePage() const { return page_; }
 
 private:
     // A reader over a text given whole, for a reference in an entity's value.
@@ -163,6 +168,8 @@ private:
             switch (phase_) {
                 case Phase::prolog:
                     doctypeSeen_ = false;
+                    bom_ = false;
+                    page_ = nullptr;
                     entities_.clear();
                     ok = prolog();
                     break;
@@ -251,6 +258,21 @@ private:
         if ((b >= 0x20 && b < 0x80) || b == '\n' || b == '\t') {
             length = 1;
             return b;
+        }
+        if (page_ != nullptr && b >= 0x80) {
+            // A byte of a code page is one character, or none where the page
+            // leaves it undefined (as a byte that is no UTF-8 is in UTF-8).
+            length = 1;
+            if (const char32_t c = page_[b - 0x80]; c != 0) {
+                return c;
+            }
+            if (replacing_ && inText_) {
+                illFormed_ = true;
+                return 0xFFFD;
+            }
+            unsupported("bait, millele koodilehel pole märki");
+            length = 0;
+            return 0;
         }
         const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + at_;
         const auto* end = reinterpret_cast<const unsigned char*>(doc_.data()) + doc_.size();
@@ -473,6 +495,7 @@ private:
             touched_ = true;  // too little yet to tell the encoding or the declaration
         }
         if (startsWith("\xEF\xBB\xBF")) {
+            bom_ = true;
             at_ += 3;
             lineStart_ = consumed_ + at_;
         } else if (doc_.size() >= 2 && ((doc_[0] == '\xFE' && doc_[1] == '\xFF') ||
@@ -507,13 +530,16 @@ private:
         // version, then encoding and standalone, each at most once, in order.
         std::size_t i = 1;
         if (i < pseudo.size() && pseudo[i].name == "encoding") {
-            std::string lower;
-            for (const char c : pseudo[i].value) {
-                lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            if (lower != "utf-8") {
+            const codepage::Reading reading = codepage::declared(pseudo[i].value);
+            if (!reading.known) {
                 return unsupported("fail kodeeringus " + pseudo[i].value);
             }
+            if (reading.high != nullptr && bom_) {
+                // Which of the two the file is in, only its writer knows.
+                return unsupported("UTF-8 baidijärjestusmärgiga fail kodeeringus " +
+                                   pseudo[i].value);
+            }
+            page_ = reading.high;
             ++i;
         }
         if (i < pseudo.size() && pseudo[i].name == "standalone") {
@@ -1077,6 +1103,8 @@ private:
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;  // from the document's start
     bool doctypeSeen_ = false;
+    bool bom_ = false;                // the file begins with UTF-8's byte-order mark
+    const char16_t* page_ = nullptr;  // the declared code page; null for UTF-8
     std::map<std::string, std::string> entities_;
     Result result_;
 };
