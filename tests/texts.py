@@ -36,7 +36,7 @@ FLAGGED = ["trüki", "kasutusjuhis", "lõpetamise olek", "kokkuvõte", "avarida"
            # the fourth review
            "ükskõik, milline", "vea liigi", "baidijärjestuse märgi", "baidijärjemärgi", "tema oma märgend",
            "ilma rahvaarvu reata", "\\(em midagi", "ei tööta väärtusega null", "Ta loeb faili",
-           "et nende baidid jääksid"]
+           "et nende baidid jääksid", "kooditabel"]
 
 
 # The calque "aruanne loeb N" of the second review, where a number follows
