@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
 #include "check/meaning.h"
@@ -251,7 +252,7 @@ public:
             post(Level::error, 1, 1,
                  "fail on UTF-16 või UTF-32 kodeeringus: aruanne loeb selle baite nii, nagu need "
                  "on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta fail UTF-8-s",
-                 "utf-16");
+                 code::utf16);
             return;
         }
         layout_.learn(Place::header, tagOf(line));
@@ -408,7 +409,7 @@ private:
         say(Level::error, firstColumn(line),
             "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real " +
                 std::to_string(reportEnd_),
-            "riik-loetelu-järel");
+            code::riikLoeteluJarel);
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
@@ -567,7 +568,7 @@ bool Checker::moreLines(std::string_view line, std::size_t most) {
     if (tags <= most || tags <= 2) {
         return false;
     }
-    say(Level::error, firstColumn(line), crammedMessage(line), "mitu-rida-real");
+    say(Level::error, firstColumn(line), crammedMessage(line), code::mituRidaReal);
     return true;
 }
 
@@ -584,7 +585,7 @@ void Checker::sayHeader(std::size_t listLine) {
              shown::quoted(headerLine_) + "; loetelu algab real " + std::to_string(listLine) +
              "): aruanne loeb rea 1 loetelu alguseks, rea 2 esimese riigi algusmärgendi reaks ja "
              "kõik järgmised read nihkes",
-         "päis-liiast");
+         code::paisLiiast);
 }
 
 void Checker::atOpening(scan::Padded line) {
@@ -617,7 +618,7 @@ void Checker::atOpening(scan::Padded line) {
             "loetelu lõpurida " + shown::quoted(line) +
                 " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea teine "
                 "märk pole /",
-            "lõpurida-taandatud");
+            code::lopuridaTaandatud);
         state_ = State::listDone;
         return;
     }
@@ -673,7 +674,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
                  shown::quoted("<" + layout_.of(Place::opening) + ">") + "): aruanne loeb rea " +
                  std::to_string(countryStart_) +
                  " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
-             "päis-liiast");
+             code::paisLiiast);
     }
     sayStep(lastNumber_, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
@@ -738,7 +739,7 @@ void Checker::atCountryLine(scan::Padded line) {
         say(Level::error, firstColumn(line),
             std::string(onPlace(place)) + " on märgend " + shownTag(tag) +
                 "; aruanne loeb selle rea väärtuse " + wordsFor(place).as,
-            "vale-märgend");
+            code::valeMargend);
     } else if (!tag.empty() && !layout_.has(place)) {
         layout_.learn(place, tag);
     }
@@ -763,7 +764,8 @@ void Checker::sayStep(std::size_t number, std::size_t column) {
     if (!stepSaid_) {
         stepSaid_ = true;
         post(Level::note, number, column,
-             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist", "nihe");
+             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist",
+             code::nihe);
     }
 }
 
@@ -800,7 +802,7 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
                  shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
                  "; aruanne loeb " + wordsFor(place_).stem + " " + wordsFor(earlier).as + " ja " +
                  wordsFor(earlier).stem + " " + wordsFor(place_).as,
-             "vahetatud");
+             code::vahetatud);
         if (place_ == Place::population) {
             population_ = populationOf(line);
             populationRead_ = true;
@@ -824,12 +826,12 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
-    const char* code = "rida-puudu";
+    const char* kind = code::ridaPuudu;
     const bool opens = layout_.is(Place::opening, tag) && expected != Place::opening;
     const Place next = after(expected);
     if (isBlank(line)) {
         message = "tühi rida on ilmselt üleliigne: " + want;
-        code = "tühi-rida";
+        kind = code::tuhiRida;
     } else if (opens) {
         // The country named by its name where it has been read, never as
         // "this country": the message stands alone on its line.
@@ -847,12 +849,12 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                                          : std::string("siin on juba ")) +
                   shownTag(tag);
     } else {
-        code = "rida-liiast";
+        kind = code::ridaLiiast;
         message = "rida on ilmselt üleliigne: " + want + ", aga on " +
                   (tag.empty() ? shown::quoted(line) : shownTag(tag));
     }
     if (!said) {
-        post(Level::error, number, firstColumn(line), message, code);
+        post(Level::error, number, firstColumn(line), message, kind);
     }
     sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
@@ -891,7 +893,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
             // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
             if (v.empty() && !misread) {
                 post(Level::warning, lastNumber_, column,
-                     "nimi on tühi; aruanne loeb nimeks tühja teksti", "nimi-tühi", Value::name);
+                     "nimi on tühi; aruanne loeb nimeks tühja teksti", code::nimiTuhi, Value::name);
             } else if (!misread) {
                 say(nameFault(v), column, Value::name);
             }
@@ -1011,7 +1013,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                "riigi väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
                "kontroll võtab, nagu aruannegi, riigi esimese väärtuse nimeks, teise rahvaarvuks "
                "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
-               "muud-märgendid");
+               code::muudMargendid);
     }
     // The totals the file means, in the report's arithmetic.
     const auto wholeValue = [](const meaning::Value& m, std::int64_t& out) {
@@ -1051,7 +1053,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
         const MeantValue& v = meant.of(value);
         const xml::Position at = v.present ? v.at : meant.start;
         std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
-        const char* code = "aruanne-erineb";
+        const char* kind = code::aruanneErineb;
         if (value == Value::name) {
             message = "nimi " + shown::quoted(v.text) + ": aruanne kirjutab nimeks " +
                       shown::quoted(read.name);
@@ -1062,24 +1064,24 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
             const std::string reading =
                 population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
             if (!v.present && !meant.unknownTag.empty()) {
-                code = "tundmatu-märgend";
+                kind = code::tundmatuMargend;
                 message = "märgend " + shownTag(meant.unknownTag) +
                           " pole ükski andmefaili märgenditest <nimi>, <rahvaarv> ja <pindala>, "
                           "ja XML-i järgi pole sel riigil " +
                           (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
                           reading;
-                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, code);
+                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
                 continue;
             }
             if (v.nested || v.twice) {
-                code = v.nested ? "märgistus-väärtuses" : "topelt-väärtus";
+                kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
                 message += std::string(v.nested ? "väärtuses on teine element"
                                                 : "riigil on see väärtus kaks korda") +
                            ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
                            "väärtuseks " +
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (!v.present || !meaning::known(m)) {
-                code = "arv-tundmatu";
+                kind = code::arvTundmatu;
                 message +=
                     "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
                     "väärtuseks " +
@@ -1094,7 +1096,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                                 : ", mitte " + verdict.meant);
             }
         }
-        insert(Level::error, at.line, at.column, message, code);
+        insert(Level::error, at.line, at.column, message, kind);
     }
 }
 
@@ -1111,7 +1113,7 @@ void Checker::notInFile(const ReadCountry& read) {
     insert(Level::error, read.opening, 1,
            "aruanne loeb siit riigi " + shown::quoted(read.name) +
                ", mida XML-i järgi siin pole (näiteks on see kommentaaris)",
-           "riik-liigne");
+           code::riikLiigne);
 }
 
 // A country XML reads that the report does not read as one.
@@ -1124,7 +1126,7 @@ void Checker::notRead(const MeantCountry& meant) {
            "siin algab XML-i järgi riik " + shown::quoted(meant.of(Value::name).text) +
                ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
                std::to_string(meant.start.line) + " ükski riik",
-           "riik-lugemata");
+           code::riikLugemata);
     sayStep(meant.start.line, meant.start.column);
 }
 
@@ -1167,18 +1169,18 @@ void Checker::xmlStopped() {
                "viide " + shown::quoted("&" + r.entity + ";") +
                    " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
                    "ja XML-i lugeja ei loe faili üldse; kirjuta viite asemel märk ise",
-               "tundmatu-viide");
+               code::tundmatuViide);
     } else if (r.outcome == xml::Outcome::unsupported) {
         insert(Level::error, r.line, r.column,
                "siin on " + r.why +
                    ", mida kontroll ei loe: mida fail siit alates tähendab, ei saa kontroll teada",
-               "xml-tundmatu");
+               code::xmlTundmatu);
     } else {
         insert(Level::error, r.line, r.column,
                "fail pole siin korrektne XML (" + r.why +
                    "): aruanne loeb ridu oma reeglite järgi, kuid mida fail siit alates "
                    "tähendab, ei saa kontroll teada",
-               "xml-vigane");
+               code::xmlVigane);
     }
 }
 
@@ -1197,7 +1199,7 @@ void Checker::fallenBehind() {
         insert(Level::error, first.opening, 1,
                "aruanne loeb siit alates " + std::to_string(read_.size()) +
                    " riiki, mille kohta XML-i järgi riiki ei alga; kontroll ei võrdle faili edasi",
-               "riik-liigne");
+               code::riikLiigne);
     }
     read_.clear();
     meant_.done.clear();
@@ -1244,7 +1246,7 @@ void Checker::finish() {
     }
     if (encodingNumber_ != 0) {
         post(Level::warning, encodingNumber_, encodingColumn_,
-             encodingMessage(encodingName_, codePage_.likely()), "pole-utf8");
+             encodingMessage(encodingName_, codePage_.likely()), code::poleUtf8);
     }
     if (crammed_) {
         // Said at the end, where it is known how many countries the report
@@ -1252,7 +1254,7 @@ void Checker::finish() {
         post(Level::error, 1, firstColumn(headerLine_),
              crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
                  std::to_string(reportCountries_) + (reportCountries_ == 1 ? " riigi" : " riiki"),
-             "mitu-rida-real");
+             code::mituRidaReal);
     }
     if (pending_) {
         pending_ = false;
@@ -1268,13 +1270,13 @@ void Checker::finish() {
         const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
         post(Level::error, line, column,
              "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti",
-             "ctrl-z");
+             code::ctrlZ);
     }
     if (lastNumber_ == 0 && !cut) {
-        post(Level::warning, 1, 1, "andmefail on tühi", "tühi-fail");
+        post(Level::warning, 1, 1, "andmefail on tühi", code::tuhiFail);
     } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
         post(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni",
-             "loetelu-lõpp-puudu");
+             code::loeteluLoppPuudu);
     } else if (state_ == State::inStep && place_ != Place::opening) {
         std::string missing;
         for (Place p = place_;; p = after(p)) {
@@ -1287,7 +1289,7 @@ void Checker::finish() {
         post(place_ == Place::closing ? Level::warning : Level::error, last, 1,
              "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
                  "): puudu on " + missing,
-             "fail-lõpeb-riigis");
+             code::failLopebRiigis);
     }
     judge(true);
     // Countries whose tags are other than most countries': the check reads
@@ -1306,7 +1308,7 @@ void Checker::finish() {
                            ") aga " + shown::quoted(layouts[most].tags) +
                            ": kontroll loeb väärtused nende järjekorra järgi ega tea, kumb on "
                            "kirjaviga",
-                       "märgend-erineb");
+                       code::margendErineb);
             }
         }
     }
@@ -1320,7 +1322,7 @@ void Checker::finish() {
             post(Level::error, meant_.listEnd(), 1,
                  "aruanne kirjutab keskmiseks tiheduseks " + printed + ", faili järgi on see " +
                      meant,
-                 "keskmine-erineb");
+                 code::keskmineErineb);
         }
     }
     flush(true);

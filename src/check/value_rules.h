@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/codes.h"
 #include "check/level.h"
 #include "check/meaning.h"
 #include "text/shown.h"
@@ -154,7 +155,7 @@ inline Found pastTheWorld(std::string_view v, std::int64_t read) {
     if (read <= worldPopulation) {
         return std::nullopt;
     }
-    return Fault{"rahvaarv-liiga-suur", Level::error, 0,
+    return Fault{code::rahvaarvLiigaSuur, Level::error, 0,
                  "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
                      std::to_string(read) +
                      " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
@@ -166,7 +167,7 @@ inline Found pastTheLand(std::string_view v, std::int64_t read) {
     if (read <= earthLand) {
         return std::nullopt;
     }
-    return Fault{"pindala-liiga-suur", Level::error, 0,
+    return Fault{code::pindalaLiigaSuur, Level::error, 0,
                  "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
                      std::to_string(read) +
                      ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt kirjutatud "
@@ -182,19 +183,19 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
     const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
-        return Fault{"tühi-väärtus", Level::error, 0,
+        return Fault{code::tuhiVaartus, Level::error, 0,
                      "rahvaarv puudub (väärtus on tühi); " + reading()};
     }
     if (x.end == x.digits) {
         if (x.start < v.size() && v[x.start] == ',' && x.start + 1 < v.size() &&
             isDigit(v[x.start + 1])) {
-            return Fault{"koma-ees-tühi", Level::warning, 0,
+            return Fault{code::komaEesTuhi, Level::warning, 0,
                          shown() + ": koma ees pole numbrit; " + reading()};
         }
-        return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
+        return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
     if (!x.fits) {
-        return Fault{"liiga-suur-arv", Level::error, 0,
+        return Fault{code::liigaSuurArv, Level::error, 0,
                      shown() + ": arv " + shown::quoted(v.substr(x.start, x.end - x.start)) +
                          " ei mahu 32 bitti; " + reading()};
     }
@@ -208,7 +209,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                 meant += 100 * (v[y.digits] - '0');
             }
         }
-        return Fault{"numbrirühm", Level::error, 0,
+        return Fault{code::numbriruhm, Level::error, 0,
                      shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
                          std::to_string((x.minus ? -1 : 1) * meant)};
     }
@@ -223,7 +224,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         }
         const std::size_t decimals = d - d0;
         if (decimals == 0) {
-            return Fault{"koma-järel-tühi", Level::error, 0,
+            return Fault{code::komaJarelTuhi, Level::error, 0,
                          shown() + ": koma järel pole numbrit; " + reading()};
         }
         if (decimals > 1) {
@@ -240,17 +241,17 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                 meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
             }
             return Fault{
-                "kümnendkohad", Level::error, 0,
+                code::kumnendkohad, Level::error, 0,
                 shown() + ": koma järel peab olema täpselt üks number; " + reading() + meant};
         }
         end = d;
     } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
-        return Fault{"arv-punkt", Level::error, 0,
+        return Fault{code::arvPunkt, Level::error, 0,
                      shown() + ": kümnendkohad eraldab koma, mitte punkt; " + reading()};
     }
     if (x.minus) {
         return Fault{
-            "negatiivne", Level::error, 0,
+            code::negatiivne, Level::error, 0,
             shown() + " on negatiivne; " + reading() +
                 (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : "")};
     }
@@ -262,11 +263,12 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             v.substr(rest, later == std::string_view::npos ? later : later - rest);
         if (unread.empty()) {
             // 84 ,7: the report reads the figure after the comma all the same.
-            return Fault{"tühik-koma-ees", Level::warning, end,
+            return Fault{code::tuhikKomaEes, Level::warning, end,
                          shown() + ": koma ees on tühik; " + reading()};
         }
         const bool unit = later == std::string_view::npos && isUnit(unread, true);
-        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, rest,
+        return Fault{unit ? code::uhik : code::tekstArvuJarel, unit ? Level::warning : Level::error,
+                     rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
                          shown::quoted(unread) + (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
@@ -274,7 +276,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         return past;
     }
     if (!comma) {
-        return Fault{"komata", Level::warning, 0,
+        return Fault{code::komata, Level::warning, 0,
                      shown() +
                          " on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks " +
                          thousands(read)};
@@ -291,20 +293,20 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
     const auto shown = [v] { return "pindala " + shown::quoted(v); };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
-        return Fault{"tühi-väärtus", Level::error, 0,
+        return Fault{code::tuhiVaartus, Level::error, 0,
                      "pindala puudub (väärtus on tühi); " + reading()};
     }
     if (n.end == n.digits) {
-        return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
+        return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
     if (!n.fits) {
-        return Fault{"liiga-suur-arv", Level::error, 0,
+        return Fault{code::liigaSuurArv, Level::error, 0,
                      shown() + " ei mahu 32 bitti; " + reading()};
     }
     if (groupSeparator(v, n.end) != 0) {
         std::size_t end;
         const std::int64_t meant = groupedValue(v, n.digits, end);
-        return Fault{"numbrirühm", Level::error, 0,
+        return Fault{code::numbriruhm, Level::error, 0,
                      shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
                          std::to_string((n.minus ? -1 : 1) * meant)};
     }
@@ -315,20 +317,20 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
             ++zeros;
         }
         if (textAfter(v, zeros) == v.size() && !n.minus) {
-            return Fault{"täisarv-komaga", Level::warning, 0,
+            return Fault{code::taisarvKomaga, Level::warning, 0,
                          shown() + " on kirjutatud komakohtadega, kuid on täisarv; " + reading()};
         }
-        return Fault{"pole-täisarv", Level::error, 0, shown() + " pole täisarv; " + reading()};
+        return Fault{code::poleTaisarv, Level::error, 0, shown() + " pole täisarv; " + reading()};
     }
     if (n.minus && read != 0) {
-        return Fault{"negatiivne", Level::error, 0, shown() + " on negatiivne; " + reading()};
+        return Fault{code::negatiivne, Level::error, 0, shown() + " on negatiivne; " + reading()};
     }
     if (const std::size_t rest = textAfter(v, n.end); rest < v.size()) {
         const bool unit = isUnit(v.substr(rest), false);
-        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, rest,
-                     shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
-                         shown::quoted(v.substr(rest)) +
-                         (unit ? "" : ", mis võib arvu tähendust muuta")};
+        return Fault{
+            unit ? code::uhik : code::tekstArvuJarel, unit ? Level::warning : Level::error, rest,
+            shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
+                shown::quoted(v.substr(rest)) + (unit ? "" : ", mis võib arvu tähendust muuta")};
     }
     return pastTheLand(v, read);
 }
@@ -342,7 +344,7 @@ inline Found zeroAreaNote(std::int32_t pindala, std::int64_t rahvaarv, std::stri
     const std::string density = rahvaarv > 0 ? "inf" : rahvaarv < 0 ? "-inf" : "nan";
     const std::string deviation = rahvaarv == 0 ? "nan" : "inf";
     const std::string country = "pindala on 0: riigi " + shown::quoted(nimi) + " tihedus";
-    return Fault{"pindala-null", Level::note, 0,
+    return Fault{code::pindalaNull, Level::note, 0,
                  density == deviation
                      ? country + " ja kõrvalekalle on aruandes " + density
                      : country + " on aruandes " + density + " ja kõrvalekalle " + deviation};
@@ -488,7 +490,7 @@ inline Found nameFault(std::string_view v) {
         const std::string_view ref = v.substr(amp, semicolon - amp + 1);
         const std::string meant = referenced(ref);
         if (!meant.empty()) {
-            return Fault{"viide-nimes", Level::warning, amp,
+            return Fault{code::viideNimes, Level::warning, amp,
                          "nimi " + shown::quoted(v) + ": aruanne kirjutab viite " +
                              shown::quoted(ref) + " nii, nagu see on kirjutatud, mitte märgina " +
                              shown::quoted(meant)};
@@ -513,7 +515,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
             ++first;
         }
-        return Fault{"märgendid-puudu", Level::error, first == line.size() ? 0 : first,
+        return Fault{code::margendidPuudu, Level::error, first == line.size() ? 0 : first,
                      std::string(what) + " pole märgendeid; aruanne loeb väärtuseks kogu rea " +
                          shown::quoted(value)};
     }
@@ -530,7 +532,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         }
     }
     if (open != 0) {
-        return Fault{"atribuudis-gt", Level::error, gt,
+        return Fault{code::atribuudisGt, Level::error, gt,
                      std::string(what) +
                          " on märgendi atribuudis märk >; aruanne loeb väärtuseks " +
                          shown::quoted(value)};
@@ -572,7 +574,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     }
     for (const auto& m : markup) {
         if (rest.substr(0, std::string_view(m.start).size()) == m.start) {
-            return Fault{"märgistus-väärtuses", Level::error, valueEnd,
+            return Fault{code::margistusVaartuses, Level::error, valueEnd,
                          std::string(what) + " on väärtuses " + m.name +
                              "; aruanne ei tõlgenda XML-i ja loeb väärtuseks " +
                              (value.empty() ? std::string("tühja teksti") : shown::quoted(value))};
@@ -581,12 +583,12 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     if (rest.empty() && !(tag.size() >= 1 && tag.back() == '/')) {
         // Where the file ends on this line, the value may have been cut with it.
         if (lastOfFile) {
-            return Fault{"fail-katkeb", Level::error, line.size(),
+            return Fault{code::failKatkeb, Level::error, line.size(),
                          std::string(what) +
                              " puudub lõpumärgend ja fail lõpeb siin; aruanne loeb väärtuse rea "
                              "lõpuni, kuid see võib olla pooleli"};
         }
-        return Fault{"lõpumärgend-puudu", Level::warning, line.size(),
+        return Fault{code::lopumargendPuudu, Level::warning, line.size(),
                      std::string(what) + " puudub lõpumärgend; aruanne loeb väärtuse rea lõpuni"};
     }
     return std::nullopt;
