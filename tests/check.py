@@ -193,6 +193,20 @@ SLIPS = {
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
                                             (POPULATION, VALUE, "hoiatus", "koma-ees-tühi")),
+    # A comma with no digit after it, a space before the comma, two spaces
+    # after it (no form a person's reading knows), an empty file (no XML at
+    # all) and a country on one line.
+    "a population ending in its comma": (value(POPULATION - 1, b"5,3", b"5,"),
+                                         (POPULATION, VALUE, "viga", "koma-järel-tühi")),
+    # "5 ,3" is read as 5300, as meant: the space is a warning, where it stands.
+    "a space before the comma": (value(POPULATION - 1, b"5,3", b"5 ,3"),
+                                 (POPULATION, VALUE + 1, "hoiatus", "tühik-koma-ees")),
+    "two spaces after the comma": (value(POPULATION - 1, b"5,3", b"5,  3"),
+                                   (POPULATION, VALUE, "viga", "arv-tundmatu")),
+    "an empty file": (lambda lines: lines.clear(), (1, 1, "viga", "tühi-fail")),
+    "a country on one line": (lambda lines: lines.__setitem__(slice(NAME - 2, AREA + 1), [
+        b"  <riik><nimi>Iirimaa</nimi><rahvaarv>5,3</rahvaarv><pindala>70</pindala></riik>"]),
+        (NAME - 1, 3, "viga", "mitu-rida-real")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -405,6 +419,15 @@ def messages_in_full(host):
           " [rida-puudu]" % (FIXED, POPULATION),
           "%s:%d:5: märkus: siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist [nihe]"
           % (FIXED, POPULATION)]),
+        # A warning that leaves the file no XML is an error, its cause said
+        # right after the fault; at the file's last line nothing is past it.
+        (setting(NAME - 1, b"    <nimi>Iirimaa"),
+         ["%s:%d:%d: viga: nime real puudub lõpumärgend, nii et fail pole korrektne XML ja kontroll ei "
+          "saa teada, mida see siit alates tähendab; aruanne loeb väärtuse rea lõpuni [lõpumärgend-puudu]"
+          % (FIXED, NAME, len(b"    <nimi>Iirimaa") + 1)]),
+        (deleting(CLOSE - 1),
+         ["%s:%d:1: viga: loetelu lõpurida puudub, nii et fail pole korrektne XML; aruanne loeb "
+          "andmefaili lõpuni [loetelu-lõpp-puudu]" % (FIXED, CLOSE - 1)]),
     ]
     for change, expected in rows:
         status, lines, _ = run_check(host, slipped(change))

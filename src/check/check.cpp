@@ -222,8 +222,6 @@ public:
     }
     bool countryRead() {
         ++reportCountries_;
-        addSaturated(readInimesi_, static_cast<std::int64_t>(counted(reading_.rahvaarv)));
-        addSaturated(readPind_, reading_.pindala);
         if (!xmlOver_) {
             read_.push_back(reading_);
             if (read_.size() > mostAhead) {
@@ -497,11 +495,6 @@ private:
     bool unmatchedSaid_ = false;
     bool hiddenRun_ = false;  // the last country the report read is none to XML
     bool otherTagsSaid_ = false;
-    // The totals as the report adds them, and as the file means them
-    // (meantKnown_ while every country's values are known and whole).
-    std::int64_t readInimesi_ = 0, readPind_ = 0;
-    std::int64_t meantInimesi_ = 0, meantPind_ = 0;
-    bool meantKnown_ = true;
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -1015,20 +1008,6 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
                code::muudMargendid);
     }
-    // The totals the file means, in the report's arithmetic.
-    const auto wholeValue = [](const meaning::Value& m, std::int64_t& out) {
-        return meaning::known(m) && meaning::whole(m, out);
-    };
-    std::int64_t people = 0, area = 0;
-    if (wholeValue(verdict.rahvaarv, people) && wholeValue(verdict.pindala, area) &&
-        people > -(std::int64_t{1} << 42) && people < (std::int64_t{1} << 42) &&
-        area >= std::numeric_limits<std::int32_t>::min() &&
-        area <= std::numeric_limits<std::int32_t>::max()) {
-        addSaturated(meantInimesi_, static_cast<std::int64_t>(counted(people)));
-        addSaturated(meantPind_, area);
-    } else {
-        meantKnown_ = false;
-    }
     const std::size_t from = meant.start.line;
     const std::size_t to = meant.end;
     const bool layoutFault = errorIn(from, to, false);
@@ -1157,10 +1136,19 @@ void Checker::xmlStopped() {
     for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
         Said& said = *it;
         if (said.d.level == Level::warning && said.d.line >= from && said.d.line <= r.line) {
+            // The cause right after the fault it follows from; past the
+            // file's last line there is nothing further to be unknown.
             said.d.level = Level::error;
-            said.d.message +=
-                "; seetõttu pole fail korrektne XML ja mida see siit alates "
-                "tähendab, ei saa kontroll teada";
+            std::string& m = said.d.message;
+            const std::size_t clause = std::min(m.find(';'), m.find(':'));
+            const bool atLastLine = said.d.line >= lastNumber_;
+            if (clause < m.size() && m[clause] == ':') {
+                m[clause] = ';';
+            }
+            m.insert(std::min(clause, m.size()),
+                     atLastLine ? ", nii et fail pole korrektne XML"
+                                : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
+                                  "see siit alates tähendab");
             return;
         }
     }
@@ -1273,7 +1261,8 @@ void Checker::finish() {
              code::ctrlZ);
     }
     if (lastNumber_ == 0 && !cut) {
-        post(Level::warning, 1, 1, "andmefail on tühi", code::tuhiFail);
+        // No XML at all: said so, as any file that is none.
+        post(Level::error, 1, 1, "andmefail on tühi, nii et see pole XML-fail", code::tuhiFail);
     } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
         post(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni",
              code::loeteluLoppPuudu);
@@ -1310,19 +1299,6 @@ void Checker::finish() {
                            "kirjaviga",
                        code::margendErineb);
             }
-        }
-    }
-    // The average: said where nothing else is, since any fault said changes it.
-    if (xml_.result().outcome == xml::Outcome::read && meantKnown_ && !errorIn(0, SIZE_MAX, true) &&
-        reporter_.errors() == 0 && meant_.listEnd() != 0) {
-        char a[maxNumberLength], b[maxNumberLength];
-        const std::string printed(a, formatNumber(a, average(readInimesi_, readPind_), 2));
-        const std::string meant(b, formatNumber(b, average(meantInimesi_, meantPind_), 2));
-        if (printed != meant) {
-            post(Level::error, meant_.listEnd(), 1,
-                 "aruanne kirjutab keskmiseks tiheduseks " + printed + ", faili järgi on see " +
-                     meant,
-                 code::keskmineErineb);
         }
     }
     flush(true);

@@ -2,7 +2,8 @@
 // a message of it is given at (a value's rule is raised or lowered by the
 // comparison, which judges), and the name the sources give it. Both manual
 // pages list each code with that level, held against this table by the
-// suite (texts.check-codes-documented).
+// suite (texts.check-codes-documented), and every code has a behaviour test
+// in tests/check.py.
 #ifndef TIHEDUS_CODES_H
 #define TIHEDUS_CODES_H
 
@@ -19,13 +20,12 @@ namespace check {
     X(ctrlZ, "ctrl-z", error)                           \
     X(failKatkeb, "fail-katkeb", error)                 \
     X(failLopebRiigis, "fail-lõpeb-riigis", error)      \
-    X(keskmineErineb, "keskmine-erineb", error)         \
     X(komaEesTuhi, "koma-ees-tühi", warning)            \
     X(komaJarelTuhi, "koma-järel-tühi", error)          \
     X(komata, "komata", warning)                        \
     X(kumnendkohad, "kümnendkohad", error)              \
     X(liigaSuurArv, "liiga-suur-arv", error)            \
-    X(loeteluLoppPuudu, "loetelu-lõpp-puudu", warning)  \
+    X(loeteluLoppPuudu, "loetelu-lõpp-puudu", error)    \
     X(lopumargendPuudu, "lõpumärgend-puudu", error)     \
     X(lopuridaTaandatud, "lõpurida-taandatud", error)   \
     X(mituRidaReal, "mitu-rida-real", error)            \
@@ -53,7 +53,7 @@ namespace check {
     X(tundmatuMargend, "tundmatu-märgend", error)       \
     X(tundmatuViide, "tundmatu-viide", error)           \
     X(taisarvKomaga, "täisarv-komaga", warning)         \
-    X(tuhiFail, "tühi-fail", warning)                   \
+    X(tuhiFail, "tühi-fail", error)                     \
     X(tuhiRida, "tühi-rida", error)                     \
     X(tuhiVaartus, "tühi-väärtus", error)               \
     X(tuhikKomaEes, "tühik-koma-ees", warning)          \
