@@ -207,6 +207,9 @@ SLIPS = {
     "a country on one line": (lambda lines: lines.__setitem__(slice(NAME - 2, AREA + 1), [
         b"  <riik><nimi>Iirimaa</nimi><rahvaarv>5,3</rahvaarv><pindala>70</pindala></riik>"]),
         (NAME - 1, 3, "viga", "mitu-rida-real")),
+    # The same value twice on its line: what the file means is not known.
+    "a population twice on its line": (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
+                                       (POPULATION, VALUE, "viga", "topelt-väärtus")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -319,9 +322,13 @@ def clean_files(host):
     rng_rows = b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % ((i * 7919) % 2000, i % 10), b"%d" % (1 + (i * 104729) % 20000))
         for i in range(3000)) + b"</riigid>\n"
-    renamed = sample()
+    english = sample()
     for old, new in [(b"riigid>", b"list>"), (b"riik>", b"country>"), (b"nimi>", b"name>"),
                      (b"rahvaarv>", b"population>"), (b"pindala>", b"area>")]:
+        english = english.replace(old, new)
+    # Tags the check does not know: n, r and p for the values.
+    renamed = english
+    for old, new in [(b"name>", b"n>"), (b"population>", b"r>"), (b"area>", b"p>")]:
         renamed = renamed.replace(old, new)
     files = {
         "the sample": (sample(), 45, ZERO_AREAS),
@@ -342,6 +349,8 @@ def clean_files(host):
                                                                 b"\xef\xbb\xbf  <riik>\n    <nimi>Iirimaa"), 45, ZERO_AREAS),
         "a namespace prefix": (sample().replace(b"<riik>", b'<r:riik xmlns:r="urn:x">').replace(b"</riik>", b"</r:riik>"),
                                45, ZERO_AREAS),
+        # Tags in English mean what they say.
+        "tags in English": (english, 45, ZERO_AREAS),
     }
     failures = []
     for what, (data, countries, notes) in files.items():
@@ -350,15 +359,16 @@ def clean_files(host):
         faults = [d for d in found if d[2] != "märkus"]
         if faults or status != 0 or stderr or lines[-1:] != [summary(countries, 0, 0, notes)]:
             failures.append("%s: status %d, faults %r, last line %r" % (what, status, faults[:3], lines[-1:]))
-    # Other tag names throughout: read by their order, as the report reads
-    # them, with one warning at the first country that the check takes them so.
+    # Tag names the check does not know throughout: read by their order, as
+    # the report reads them, with one warning at the first country that the
+    # check takes them so.
     status, lines, stderr = run_check(host, renamed)
     faults = [d for d in diagnostics(lines) if d[2] != "märkus"]
     if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-märgendid")] or status != 0:
         failures.append("other tag names: status %d, faults %r" % (status, faults))
     # A misspelt tag in the first country of such a file is one error, at
     # that country, whose tags are not as most countries' are.
-    misspelt = renamed.replace(b"<population>", b"<populaton>", 1).replace(b"</population>", b"</populaton>", 1)
+    misspelt = renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1)
     status, lines, stderr = run_check(host, misspelt)
     faults = [d[:3] + d[4:] for d in diagnostics(lines) if d[2] != "märkus"]
     if status != 1 or faults != [(2, 3, "hoiatus", "muud-märgendid"), (2, 3, "viga", "märgend-erineb")]:
@@ -387,6 +397,53 @@ def clean_files(host):
         at_andorra = [(d[2], d[4]) for d in diagnostics(lines) if d[0] == andorra]
         if [level for level, _ in at_andorra] != ["viga"]:
             failures.append("area %r: %r at line %d" % (area, at_andorra, andorra))
+    return "\n".join(failures)
+
+
+def wrapped(lines):
+    lines[0] = b"<andmed>" + lines[0]
+    lines[CLOSE - 1] += b"</andmed>"
+
+
+# Shapes that people and tools write, which the report reads as meant: XML
+# reads the same countries from them, and so the check finds no error.
+SHAPES = {
+    "a wrapper around the list": wrapped,
+    # The list closed after Iirimaa and opened again on the next country's line.
+    "two lists in a wrapper": lambda lines: wrapped(lines) or lines.__setitem__(AREA, lines[AREA] + b"</riigid>") or
+    lines.__setitem__(AREA + 1, b"  <riigid>" + lines[AREA + 1].strip()),
+    "a code on the opening line": lambda lines: lines.__setitem__(NAME - 2, lines[NAME - 2] + b"<kood>IE</kood>"),
+    "a capital after the area": lambda lines: lines.__setitem__(AREA - 1, lines[AREA - 1] + b"<pealinn>Dublin</pealinn>"),
+    "a year on the closing line": setting(AREA, b"    <aasta>2023</aasta></riik>"),
+    "the name again in English": lambda lines: lines.__setitem__(NAME - 1, lines[NAME - 1] +
+                                                                 b'<nimi xml:lang="en">Ireland</nimi>'),
+    "tags inside a comment": lambda lines: lines.__setitem__(POPULATION - 1, lines[POPULATION - 1] +
+                                                             b"<!-- <riik><nimi>X</nimi> -->"),
+    "one country's tags in English": lambda lines: lines.__setitem__(NAME - 1, b"    <name>Iirimaa</name>"),
+}
+
+
+@case
+def shapes_read_as_meant(host):
+    """Files XML reads as the documented list, in shapes other than the
+    documented one, each read by the report as meant: no error, status 0,
+    and the summary counts the 45 countries the file holds."""
+    failures = []
+    for what, change in SHAPES.items():
+        status, lines, stderr = run_check(host, slipped(change))
+        errors = [d for d in diagnostics(lines) if d[2] == "viga"]
+        if errors or status != 0 or stderr or not lines[-1].startswith(FIXED + ": 45 riiki, 0 viga"):
+            failures.append("%s: status %d, errors %r, last line %r" % (what, status, errors[:2], lines[-1:]))
+    # A country on the list's own line, in a file longer than the pieces the
+    # check reads: XML reads it, the report does not (its first line is no
+    # country's), and the sum says both numbers.
+    rows = b"".join(record(b"R%d" % i, b"1,0", b"1") for i in range(400))
+    data = b"<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>\n" + rows + b"</riigid>\n"
+    status, lines, _ = run_check(host, data)
+    found = [d[:3] + d[4:] for d in diagnostics(lines)]
+    if status != 1 or found[:1] != [(1, 9, "viga", "riik-lugemata")] or \
+            lines[-1:] != ["%s: 401 riiki (aruandes 400), %d viga, 0 hoiatust, 0 märkust" % (FIXED, len(found))]:
+        failures.append("a country on the list's line: status %d, %r, %r" % (status, found[:3], lines[-1:]))
     return "\n".join(failures)
 
 
@@ -718,6 +775,43 @@ def with_references_read(name: bytes) -> bytes:
     return re.sub(rb"&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-z]+);", read, name)
 
 
+KNOWN_TAGS = {"nimi": "nimi", "rahvaarv": "rahvaarv", "pindala": "pindala",
+              "name": "nimi", "population": "rahvaarv", "area": "pindala"}
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+
+
+def local_name(tag):
+    return tag.rsplit("}", 1)[-1].rsplit(":", 1)[-1].lower()
+
+
+def xml_countries(root):
+    """The countries of a document, as a person takes them: each element
+    that holds a value by a known tag, at any depth (a wrapper, several
+    lists, other elements beside the values); an element right below the
+    root that holds no country, its children taken by their order.
+    (element, its children, whether its values have known tags), in
+    document order."""
+    found = []
+
+    def walk(element, depth):
+        children = list(element)
+        if any(local_name(c.tag) in KNOWN_TAGS for c in children):
+            found.append((element, children, True))
+            return True
+        held = False
+        for child in children:
+            if local_name(child.tag) not in KNOWN_TAGS:
+                held = walk(child, depth + 1) or held
+        if not held and depth == 1:
+            found.append((element, children, False))
+            return True
+        return held
+
+    for child in root:
+        walk(child, 1)
+    return found
+
+
 def meant_report(data):
     """What the report would print if it read `data` as XML and a person do:
     (the listing's lines of density and name, the average's line), or None
@@ -733,18 +827,32 @@ def meant_report(data):
     except ET.ParseError:
         return None
     lines, inimesi, pind = [], 0, 0
-    for country in root:
-        values = {}
-        children = list(country)
-        for child in children:
-            local = child.tag.rsplit("}", 1)[-1].rsplit(":", 1)[-1].lower()
-            if local in ("nimi", "rahvaarv", "pindala"):
-                if local in values or len(child):
+    for country, children, documented in xml_countries(root):
+        if documented:
+            values, translated = {}, set()
+            for child in children:
+                local = KNOWN_TAGS.get(local_name(child.tag))
+                if local is None:
+                    continue
+                if len(child):
+                    return None
+                # A name again in another language is no second value.
+                other_language = XML_LANG in child.attrib
+                if local in values and (other_language or local in translated):
+                    if not other_language:
+                        values[local] = child.text or ""
+                        translated.discard(local)
+                    continue
+                if local in values:
                     return None
                 values[local] = child.text or ""
-        if not values:  # other tags throughout: by their order, as the report reads them
+                if other_language:
+                    translated.add(local)
+        else:  # other tags throughout: by their order, as the report reads them
+            if any(len(c) for c in children):
+                return None
             values = dict(zip(("nimi", "rahvaarv", "pindala"), (c.text or "" for c in children)))
-        if len(values) != 3 or any(len(c) for c in children):
+        if len(values) != 3:
             return None
         name, population, area = values["nimi"], meant_population(values["rahvaarv"]), meant_area(values["pindala"])
         if population is None or area is None or population % 1000 or any(ord(c) < 32 and c != "\t" for c in name):
@@ -822,7 +930,43 @@ PROMISE_LAYOUTS = [
 ]
 
 
-def promise_file(rng):
+def at_one_of(pick, change):
+    """A change of one line among those `pick` takes, chosen at random; none
+    where no line is one."""
+    def made(ls, r):
+        chosen = [i for i, line in enumerate(ls) if pick(line)]
+        if chosen:
+            i = r.choice(chosen)
+            ls[i] = change(ls[i])
+    return made
+
+
+def is_value(line):
+    return line.strip().startswith(("<nimi>", "<rahvaarv>", "<pindala>"))
+
+
+# Shapes that people and tools write, which XML reads as the documented
+# list: a wrapper around it, two lists in one, elements beside the values
+# on their lines, markup inside a comment.
+PROMISE_SHAPES = [
+    ("a wrapper around the list", lambda ls, r: ls.__setitem__(0, "<andmed>" + ls[0]) or
+     ls.__setitem__(len(ls) - 1, ls[-1] + "</andmed>")),
+    ("two lists in a wrapper", lambda ls, r: (lambda ends: ends and (
+        lambda i: ls.__setitem__(i, ls[i] + "</riigid>") or ls.__setitem__(i + 1, "  <riigid>" + ls[i + 1].strip()))(
+        r.choice(ends)))([i for i, l in enumerate(ls[:-1]) if l == "  </riik>" and ls[i + 1] == "  <riik>"]) or
+     ls.__setitem__(0, "<andmed>" + ls[0]) or ls.__setitem__(len(ls) - 1, ls[-1] + "</andmed>")),
+    ("a code on the opening line", at_one_of(lambda l: l == "  <riik>", lambda l: l + "<kood>EE</kood>")),
+    ("a capital after a value", at_one_of(is_value, lambda l: l + "<pealinn>Tallinn</pealinn>")),
+    ("a year on the closing line", at_one_of(lambda l: l == "  </riik>", lambda l: "    <aasta>2023</aasta></riik>")),
+    ("a name in another language", at_one_of(lambda l: l.strip().startswith("<nimi>"),
+                                              lambda l: l + '<nimi xml:lang="en">Name</nimi>')),
+    ("tags in a comment", at_one_of(lambda l: l.strip(), lambda l: l + "<!-- <riik><nimi>X</nimi> -->")),
+    ("a code on a line of its own", lambda ls, r: (lambda opening: opening and ls.insert(r.choice(opening) + 1, "    <kood>EE</kood>"))(
+        [i for i, l in enumerate(ls) if l == "  <riik>"])),
+]
+
+
+def promise_file(rng, layouts=None):
     """A short list with one or two slips of the kinds above, and what they were."""
     countries = [("Riik %d" % i, "%d,%d" % (rng.randrange(1, 200), rng.randrange(10)), "%d" % rng.randrange(1, 2000))
                  for i in range(rng.randrange(2, 6))]
@@ -842,26 +986,19 @@ def promise_file(rng):
     lines.append("</riigid>")
     for i, what in enumerate(done):
         if what is None:
-            what, change = rng.choice(PROMISE_LAYOUTS)
+            what, change = rng.choice(layouts or PROMISE_LAYOUTS)
             change(lines, rng)
             done[i] = what
     data = ("\n".join(lines) + "\n").encode()
     return (data.replace(b"\n", b"\r\n") if rng.random() < 0.1 else data), done
 
 
-@case(slow=True)
-def the_promise(host):
-    """A seeded generator's files, one or two slips each, of many kinds: on
-    every file whose report differs from what Python's XML parser and a
-    person's number rules make of it, the check gives an error, and on none
-    read as meant (the listing and the average as the file means them, a
-    name's references read as its warning says) does it give one, but for
-    a construct it says it does not read."""
-    rng = random.Random(34)
-    count = 60 if host.emulator else 240
+def hold_the_promise(host, rng, count, layouts=None):
+    """The promise held on `count` files of the generator's: the problems
+    found, and how many files were misread and read as meant."""
     problems, misread, read = [], 0, 0
     for i in range(count):
-        data, what = promise_file(rng)
+        data, what = promise_file(rng, layouts)
         meant = meant_report(data)
         report = blackbox.run(host, data)
         printed = printed_report(report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout)
@@ -875,8 +1012,37 @@ def the_promise(host):
                 i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
         if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
             problems.append("file %d (%s): read as meant, but %r\n%r" % (i, ", ".join(what), errors[:2], data[:400]))
+        if as_meant and lines and not lines[-1].startswith("%s: %d riik" % (FIXED, len(meant[0]))):
+            problems.append("file %d (%s): %d countries, summed up as %r" % (i, ", ".join(what), len(meant[0]), lines[-1]))
     print("%d files: %d misread or of no known meaning, %d read as meant" % (count, misread, read))
+    return problems, misread, read
+
+
+@case(slow=True)
+def the_promise(host):
+    """A seeded generator's files, one or two slips each, of many kinds: on
+    every file whose report differs from what Python's XML parser and a
+    person's number rules make of it, the check gives an error, and on none
+    read as meant (the listing and the average as the file means them, a
+    name's references read as its warning says) does it give one, but for
+    a construct it says it does not read."""
+    count = 60 if host.emulator else 240
+    problems, misread, read = hold_the_promise(host, random.Random(34), count)
     if misread < count // 4 or read < count // 10:
+        problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
+    return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count) if problems else "")
+
+
+@case(slow=True)
+def the_promise_in_other_shapes(host):
+    """The promise on files of the shapes people and tools write beside the
+    documented one (a wrapper, two lists, elements beside the values, tags
+    in a comment), with a slip of a value or none: an error exactly where
+    the report misreads, and the summary's count the file's on each file
+    read as meant."""
+    count = 40 if host.emulator else 160
+    problems, misread, read = hold_the_promise(host, random.Random(41), count, PROMISE_SHAPES)
+    if misread < count // 10 or read < count // 4:
         problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
     return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count) if problems else "")
 

@@ -92,7 +92,8 @@ def check_codes_documented(host):
     """The check's table of codes (src/check/codes.h) is what the manual
     pages list: every code in both, with the table's level as the first word
     of its entry, and none else; every code of the table is passed by the
-    sources by its name there."""
+    sources by its name there, and given by a behaviour test in
+    tests/check.py."""
     root = os.path.join(blackbox.HERE, "..")
     with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
         table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
@@ -102,10 +103,14 @@ def check_codes_documented(host):
     for name in ["check.cpp", "comparison.h", "value_rules.h"]:
         with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
             source += f.read()
+    with open(os.path.join(root, "tests", "check.py"), encoding="utf-8") as f:
+        tests = f.read()
     problems = []
     for name, code, _ in table:
         if not re.search(r"\bcode::%s\b" % name, source):
             problems.append("the table's %s (code::%s) is passed by no source" % (code, name))
+        if '"%s"' % code not in tests and "[%s]" % code not in tests:
+            problems.append("no behaviour test in tests/check.py gives %s" % code)
     for page in ["doc/tihedus.1", "doc/tihedus.et.1"]:
         with open(os.path.join(root, page), encoding="utf-8") as f:
             text = f.read()

@@ -191,6 +191,23 @@ std::string shownTag(std::string_view tag) {
     return out;
 }
 
+// The line checker's findings on the layout: where the report reads
+// another line than the file's layout has there, or a line more. They say
+// why the comparison finds a country misread; where it finds every country
+// read as meant around them, they are no fault and are not said.
+bool explainsOnly(std::string_view kind) {
+    static constexpr std::string_view kinds[] = {
+        code::mituRidaReal, code::ridaLiiast,  code::ridaPuudu,
+        code::tuhiRida,     code::paisLiiast,  code::lopuridaTaandatud,
+        code::vahetatud,    code::valeMargend, code::nihe};
+    for (const std::string_view k : kinds) {
+        if (k == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The check of one file: fed every line in order, with where the report
 // takes it to stand, it follows the file's own layout, which after a line out
 // of step is no longer the report's.
@@ -285,7 +302,12 @@ private:
     // a value is the comparison's to decide.
     void post(Level level, std::size_t line, std::size_t column, std::string message,
               const char* code, std::optional<Value> value = std::nullopt) {
-        said_.push_back(Said{Diagnostic{level, line, column, std::move(message), code}, value});
+        const bool held = !value &&
+                          (level == Level::error || code == std::string_view(code::nihe)) &&
+                          explainsOnly(code);
+        said_.push_back(
+            Said{Diagnostic{level, line, column, std::move(message), code}, value, held});
+        tentative_ += held;
     }
     // The same, put among what is held at its line, for what the comparison
     // finds after the lines around it have been said.
@@ -295,7 +317,8 @@ private:
         while (at != said_.begin() && std::prev(at)->d.line > line) {
             --at;
         }
-        said_.insert(at, Said{Diagnostic{level, line, column, std::move(message), code}, {}});
+        said_.insert(at,
+                     Said{Diagnostic{level, line, column, std::move(message), code}, {}, false});
     }
     void say(Level level, std::size_t column, std::string message, const char* code) {
         post(level, lastNumber_, column, std::move(message), code);
@@ -378,8 +401,9 @@ private:
         return layout_.has(place) && documented(layout_.of(place)) && undocumentedValue(line, tag);
     }
     // Whether a line holds the tag of another of the layout's lines than
-    // its own `tag`'s: a documented one, or one the file's countries have.
-    bool holdsOtherLines(std::string_view line, std::string_view tag) const {
+    // its own `tag`'s: a documented one, or one the file's countries have
+    // (but the list's own, where `listToo` lets it stand beside a country's).
+    bool holdsOtherLines(std::string_view line, std::string_view tag, bool listToo = false) const {
         for (std::size_t i = line.find('<'); i != std::string_view::npos;
              i = line.find('<', i + 1)) {
             std::size_t j = i + 1 + (i + 1 < line.size() && line[i + 1] == '/');
@@ -388,7 +412,7 @@ private:
                 ++j;
             }
             const std::string_view other = line.substr(start, j - start);
-            if (other.empty() || other == tag) {
+            if (other.empty() || other == tag || (listToo && layout_.is(Place::header, other))) {
                 continue;
             }
             if (documented(other)) {
@@ -401,6 +425,31 @@ private:
             }
         }
         return false;
+    }
+    // Whether a line holds `tag` (without its '/') as a tag of its own.
+    static bool holdsTag(std::string_view line, std::string_view tag, bool closing) {
+        const std::string start = (closing ? "</" : "<") + std::string(tag);
+        for (std::size_t at = line.find(start); at != std::string_view::npos;
+             at = line.find(start, at + 1)) {
+            const std::size_t after = at + start.size();
+            if (after < line.size() &&
+                (line[after] == '>' || line[after] == '/' || isSpace(line[after]))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // An opening or a closing line with more elements on it than its tag,
+    // none of them a value's or another line of the layout (a code, a year,
+    // the list closed and opened again): the report passes over all of it,
+    // and so does the check.
+    bool passedOver(std::string_view line, Place place, std::string_view tag) const {
+        std::string_view own = layout_.has(Place::opening)
+                                   ? std::string_view(layout_.of(Place::opening))
+                               : opensCountry(tag) ? tag
+                                                   : std::string_view();
+        return !own.empty() && holdsTag(line, own, place == Place::closing) &&
+               !holdsOtherLines(line, own, true);
     }
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
@@ -500,7 +549,12 @@ private:
     struct Said {
         Diagnostic d;
         std::optional<Value> value;  // the value a rule's fault speaks of
+        // The line checker's account of the layout, said only where the
+        // comparison finds the report's reading wrong: it is no fault of its own.
+        bool tentative = false;
     };
+    std::size_t tentative_ = 0;  // how many of said_ are tentative
+    void settle(std::size_t before, bool misread);
     std::deque<Said> said_;
     // The last line an error said (of the layout's only) was of: what the
     // comparison would say there is said.
@@ -615,6 +669,10 @@ void Checker::atOpening(scan::Padded line) {
         state_ = State::listDone;
         return;
     }
+    if (passedOver(line, Place::opening, tag)) {
+        beginCountry(line);
+        return;
+    }
     if (moreLines(line, 1)) {
         // What the line holds is said; that the report reads on out of step follows.
         outOfStepAt(lastNumber_, line, Place::opening, tag, true);
@@ -710,6 +768,8 @@ void Checker::atCountryLine(scan::Padded line) {
         }
         inPlace = inPlace && !(place != Place::closing && layout_.is(Place::closing, tag));
     }
+    const bool closingPassedOver = !valueLine && passedOver(line, Place::closing, {});
+    inPlace = inPlace || closingPassedOver;
     if (!inPlace && valueLine && misspeltValue(line, place, tag)) {
         pending_ = true;
         held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, true};
@@ -736,13 +796,13 @@ void Checker::atCountryLine(scan::Padded line) {
     } else if (!tag.empty() && !layout_.has(place)) {
         layout_.learn(place, tag);
     }
-    if (moreLines(line, valueLine ? 2 : 1)) {
-        // One value with more elements on its line is read in step; the
-        // layout's other lines on it put the report out of step.
-        if (!valueLine || holdsOtherLines(line, tag)) {
-            outOfStepAt(lastNumber_, line, place, tag, true);
-            return;
-        }
+    // One value with more elements on its line is read in step, and the
+    // comparison judges it; the layout's other lines on it put the report
+    // out of step.
+    if (!closingPassedOver && (!valueLine || holdsOtherLines(line, tag)) &&
+        moreLines(line, valueLine ? 2 : 1)) {
+        outOfStepAt(lastNumber_, line, place, tag, true);
+        return;
     }
     if (valueLine) {
         checkValue(line, place);
@@ -955,6 +1015,13 @@ void Checker::judge(bool end) {
     if (!xmlOver_ && (xml_.done() || end)) {
         xmlStopped();
     }
+    if (end) {
+        // After the last country: the report read as many as the file holds,
+        // or what the line checker found left some out or added some.
+        const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
+        settle(std::numeric_limits<std::size_t>::max(),
+               !wholeXml || meant_.count() != reportCountries_);
+    }
     flush(end);
 }
 
@@ -1010,6 +1077,13 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
     }
     const std::size_t from = meant.start.line;
     const std::size_t to = meant.end;
+    // A country read as meant where it begins: the report is in step there,
+    // and what the line checker found before it misread nothing.
+    if (verdict.any()) {
+        settle(to + 1, true);
+    } else {
+        settle(from, false);
+    }
     const bool layoutFault = errorIn(from, to, false);
     for (std::size_t k = 0; k < valueCount; ++k) {
         const Value value = static_cast<Value>(k);
@@ -1084,6 +1158,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
 // The report reads the countries after it in step: said once for a run of
 // such countries (a comment over several), not as a reading out of step.
 void Checker::notInFile(const ReadCountry& read) {
+    settle(read.opening + 5, true);
     const bool run = hiddenRun_;
     hiddenRun_ = true;
     if (run || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
@@ -1097,6 +1172,7 @@ void Checker::notInFile(const ReadCountry& read) {
 
 // A country XML reads that the report does not read as one.
 void Checker::notRead(const MeantCountry& meant) {
+    settle(meant.end + 1, true);
     if (unmatchedSaid_ || stepSaid_ || errorIn(meant.start.line, meant.end, true)) {
         return;
     }
@@ -1119,6 +1195,9 @@ void Checker::xmlStopped() {
     if (r.outcome == xml::Outcome::read) {
         return;
     }
+    // Past here what the file means is not known: what the line checker
+    // found is a fault.
+    settle(std::numeric_limits<std::size_t>::max(), true);
     // Where the construct that is not read began: the country open, or at
     // the file's end, the lines after the last country.
     const bool atTheEnd = r.offset >= xml_.fed();
@@ -1182,6 +1261,7 @@ void Checker::fallenBehind() {
         meant_.done.clear();
         return;
     }
+    settle(std::numeric_limits<std::size_t>::max(), true);
     const ReadCountry& first = read_.front();
     if (!errorIn(first.opening, lastNumber_, true)) {
         insert(Level::error, first.opening, 1,
@@ -1192,6 +1272,31 @@ void Checker::fallenBehind() {
     read_.clear();
     meant_.done.clear();
     xmlOver_ = true;
+}
+
+// What the line checker found before line `before`, settled: a fault where
+// the comparison found a misreading (`misread`), else not said at all, with
+// the note that the report reads out of step, which it did not.
+void Checker::settle(std::size_t before, bool misread) {
+    if (tentative_ == 0) {
+        return;
+    }
+    for (auto it = said_.begin(); it != said_.end();) {
+        if (!it->tentative || it->d.line >= before) {
+            ++it;
+            continue;
+        }
+        --tentative_;
+        if (misread) {
+            it->tentative = false;
+            ++it;
+            continue;
+        }
+        if (it->d.code == std::string_view(code::nihe)) {
+            stepSaid_ = false;
+        }
+        it = said_.erase(it);
+    }
 }
 
 // What is held is said once no country still to be judged can speak of it.
@@ -1211,7 +1316,7 @@ void Checker::flush(bool end) {
     if (!end && xmlOver_ && !meant_.done.empty()) {
         frontier = std::min(frontier, meant_.done.front().start.line);
     }
-    while (!said_.empty() && said_.front().d.line < frontier) {
+    while (!said_.empty() && said_.front().d.line < frontier && (end || !said_.front().tentative)) {
         const Said& said = said_.front();
         if (said.d.level == Level::error) {
             lastError_ = std::max(lastError_, said.d.line);

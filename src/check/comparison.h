@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,77 +99,129 @@ inline std::string localName(std::string_view name) {
     return out;
 }
 
-// The countries of the file, as the XML reader tells them: each element
-// inside the list's root is a country, and each element inside a country a
-// value, named by the documented tags (nimi, rahvaarv, pindala) or, where a
-// country has none of them, by its order, as the report reads it.
+// The countries of the file, as the XML reader tells them: a country is an
+// element that holds a value by a tag the check knows (nimi, rahvaarv,
+// pindala, or name, population, area), at any depth, with any other
+// elements beside them (a code, a capital, a year); a wrapper around the
+// list and several lists are read as XML has them. Where an element below
+// the root holds only elements of other tags, it is a country still, its
+// values taken by their order, as the report reads them.
 class MeantCountries : public xml::Handler {
 public:
-    void start(std::string_view name, const std::vector<xml::Attribute>&,
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
                xml::Position at) override {
-        ++depth_;
-        if (depth_ == 1) {
-            rootAt_ = at;
+        if (used_ != 0) {
+            Frame& parent = frames_[used_ - 1];
+            parent.holdsElements = true;
+            if (parent.kind == valueCount) {
+                parent.text.clear();  // white space between elements: no value's
+            }
+        } else {
             rootDocumented_ = localName(name) == "riigid";
-        } else if (depth_ == 2) {
-            open_ = true;
-            country_.start = at;
-            country_.end = 0;
-            for (MeantValue& v : country_.value) {
-                v.reset({0, 0});
-                v.present = false;
-            }
-            country_.unknownTag.clear();
-            country_.unknownAt = {0, 0};
-            used_ = 0;
-        } else if (depth_ == 3) {
-            if (used_ == children_.size()) {
-                children_.emplace_back();
-            }
-            Child& child = children_[used_++];
-            child.kind = kindOf(name);
-            if (child.kind == valueCount) {
-                child.name.assign(name.data(), name.size());
-            }
-            child.value.reset(at);
-        } else if (depth_ > 3 && used_ != 0) {
-            children_[used_ - 1].value.nested = true;
         }
+        if (used_ == frames_.size()) {
+            frames_.emplace_back();
+        }
+        Frame& frame = frames_[used_];
+        frame.kind = kindOf(name);
+        frame.name.assign(name.data(), name.size());
+        frame.at = frame.textAt = at;
+        frame.text.clear();
+        frame.holdsElements = frame.holdsCountry = false;
+        frame.translation = false;
+        for (const xml::Attribute& a : attributes) {
+            frame.translation = frame.translation || a.name == "xml:lang";
+        }
+        frame.firstChild = children_.size();
+        ++used_;
     }
-    // Text matters only inside a value.
-    bool wantsText() const override { return depth_ == 3; }
-    void text(std::string_view text, xml::Position at) override {
-        if (depth_ == 3 && used_ != 0) {
-            MeantValue& v = children_[used_ - 1].value;
-            if (v.text.empty()) {
-                v.at = at;
-            }
-            v.text += text;
+    // Text matters inside a value, and in an element that holds no other
+    // yet, which may be one.
+    bool wantsText() const override {
+        if (used_ < 2) {
+            return false;
         }
+        const Frame& top = frames_[used_ - 1];
+        return top.kind != valueCount || !top.holdsElements;
+    }
+    void text(std::string_view text, xml::Position at) override {
+        if (used_ < 2) {
+            return;
+        }
+        Frame& top = frames_[used_ - 1];
+        if (top.kind == valueCount && top.holdsElements) {
+            return;
+        }
+        if (top.text.empty()) {
+            top.textAt = at;
+        }
+        top.text += text;
     }
     void end(std::string_view, xml::Position at) override {
-        if (depth_ == 2) {
+        Frame& frame = frames_[used_ - 1];
+        Frame* parent = used_ >= 2 ? &frames_[used_ - 2] : nullptr;
+        bool documented = false;
+        for (std::size_t i = frame.firstChild; i < children_.size(); ++i) {
+            documented = documented || children_[i].kind != valueCount;
+        }
+        if (frame.kind != valueCount || (!documented && !frame.holdsCountry && used_ > 2)) {
+            // A value, or an element inside a country that means nothing to
+            // the report: its parent's child.
+            children_.resize(frame.firstChild);
+            if (parent != nullptr) {
+                children_.emplace_back();
+                Child& child = children_.back();
+                child.kind = frame.kind;
+                child.translation = frame.translation;
+                child.name = frame.name;
+                child.value.present = true;
+                child.value.nested = frame.holdsElements;
+                child.value.twice = false;
+                child.value.text = frame.text;
+                child.value.at = frame.text.empty() ? frame.at : frame.textAt;
+                child.value.element = frame.at;
+            }
+        } else if (documented || (!frame.holdsCountry && used_ == 2)) {
+            country_.start = frame.at;
             country_.end = at.line;
+            assign(frame.firstChild, documented);
+            children_.resize(frame.firstChild);
             lastEnd_ = at.line;
-            assign();
             done.push_back(std::move(country_));
             ++count_;
-            open_ = false;
-        } else if (depth_ == 1) {
-            listEnd_ = at.line;
+            if (parent != nullptr) {
+                parent->holdsCountry = true;
+            }
+        } else {
+            children_.resize(frame.firstChild);
+            if (frame.holdsCountry) {
+                listEnd_ = at.line;
+                if (parent != nullptr) {
+                    parent->holdsCountry = true;
+                }
+            }
         }
-        --depth_;
+        --used_;
     }
 
     // The countries read whole and not yet taken.
     Queue<MeantCountry> done;
 
-    // The line of the country being read, 0 where none is.
-    std::size_t openCountry() const { return open_ ? country_.start.line : 0; }
+    // The first line where a country may be open, 0 where none is: the
+    // outermost element below the root that holds no country yet.
+    std::size_t openCountry() const {
+        for (std::size_t i = 1; i < used_; ++i) {
+            if (!frames_[i].holdsCountry && frames_[i].kind == valueCount) {
+                return frames_[i].at.line;
+            }
+        }
+        return 0;
+    }
     // Where the first country stands whose values have other tags than the
-    // documented ones, and are taken by their order; line 0 for none.
+    // known ones, and are taken by their order; line 0 for none.
     xml::Position otherTags() const { return otherTags_; }
-    // Whether the list's root has the documented name, and where the list ends.
+    // Whether the list's root has the documented name, and where the last
+    // list (an element holding countries) ends.
     bool rootDocumented() const { return rootDocumented_; }
     std::size_t listEnd() const { return listEnd_; }
     // How many countries XML has read.
@@ -177,72 +230,96 @@ public:
     std::size_t lastEnd() const { return lastEnd_; }
 
 private:
-    // A value's element: which documented tag it has (valueCount for
-    // none), and what it holds. The elements are kept from country to
-    // country, so that their texts keep their buffers.
+    // An element inside one not yet closed: which known tag it has
+    // (valueCount for none), and what it holds.
     struct Child {
         std::size_t kind = valueCount;
-        std::string name;  // where it is no documented tag
+        bool translation = false;  // it has an xml:lang: a name in another language
+        std::string name;
         MeantValue value;
+    };
+    // An element open, from the root in.
+    struct Frame {
+        std::size_t kind = valueCount;
+        std::string name;
+        xml::Position at{0, 0};
+        xml::Position textAt{0, 0};
+        std::string text;
+        bool holdsElements = false;
+        bool holdsCountry = false;
+        bool translation = false;
+        std::size_t firstChild = 0;  // its children in children_, from here
     };
 
     // As localName() reads a name, without making it: this is every value's.
     static std::size_t kindOf(std::string_view name) {
-        static constexpr std::string_view tags[valueCount] = {"nimi", "rahvaarv", "pindala"};
+        static constexpr std::string_view tags[] = {"nimi", "rahvaarv",   "pindala",
+                                                    "name", "population", "area"};
         if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
             name.remove_prefix(colon + 1);
         }
-        for (std::size_t v = 0; v < valueCount; ++v) {
-            if (name.size() != tags[v].size()) {
+        for (std::size_t t = 0; t < std::size(tags); ++t) {
+            if (name.size() != tags[t].size()) {
                 continue;
             }
             std::size_t i = 0;
-            while (i < name.size() && (name[i] | 0x20) == tags[v][i]) {
+            while (i < name.size() && (name[i] | 0x20) == tags[t][i]) {
                 ++i;
             }
             if (i == name.size()) {
-                return v;
+                return t % valueCount;
             }
         }
         return valueCount;
     }
 
-    void assign() {
-        bool documented = false;
-        for (std::size_t i = 0; i < used_; ++i) {
-            const Child& child = children_[i];
-            if (child.kind == valueCount) {
-                if (country_.unknownTag.empty()) {
-                    country_.unknownTag = child.name;
-                    country_.unknownAt = child.value.element;
-                }
-                continue;
-            }
-            documented = true;
-            MeantValue& slot = country_.value[child.kind];
-            slot.twice = slot.present;
-            if (!slot.present) {
-                slot.present = true;
-                slot.nested = child.value.nested;
-                slot.text.assign(child.value.text);
-                slot.at = child.value.at;
-                slot.element = child.value.element;
-            }
-        }
-        if (documented) {
-            return;
+    void assign(std::size_t first, bool documented) {
+        for (MeantValue& v : country_.value) {
+            v.reset({0, 0});
+            v.present = false;
         }
         country_.unknownTag.clear();
-        for (std::size_t v = 0; v < valueCount && v < used_; ++v) {
-            country_.value[v] = children_[v].value;
+        country_.unknownAt = {0, 0};
+        const std::size_t used = children_.size() - first;
+        if (documented) {
+            bool translated[valueCount] = {false, false, false};
+            for (std::size_t i = first; i < children_.size(); ++i) {
+                const Child& child = children_[i];
+                if (child.kind == valueCount) {
+                    if (country_.unknownTag.empty()) {
+                        country_.unknownTag = child.name;
+                        country_.unknownAt = child.value.element;
+                    }
+                    continue;
+                }
+                MeantValue& slot = country_.value[child.kind];
+                // A name again in another language (xml:lang) is no second
+                // value: the one without it is the name.
+                if (slot.present && (child.translation || translated[child.kind])) {
+                    if (!child.translation) {
+                        slot = child.value;
+                        translated[child.kind] = false;
+                    }
+                    continue;
+                }
+                slot.twice = slot.present;
+                if (!slot.present) {
+                    slot = child.value;
+                    translated[child.kind] = child.translation;
+                }
+            }
+            return;
         }
-        if (otherTags_.line == 0 && used_ != 0) {
+        for (std::size_t v = 0; v < valueCount && v < used; ++v) {
+            country_.value[v] = children_[first + v].value;
+        }
+        if (otherTags_.line == 0 && used != 0) {
             otherTags_ = country_.start;
         }
         // The tags' order, counted, so that a country that is not as most
         // are can be told at the end.
         std::string tags;
-        for (std::size_t i = 0; i < used_; ++i) {
+        for (std::size_t i = first; i < children_.size(); ++i) {
             tags += '<' + children_[i].name + '>';
         }
         for (Layout& layout : layouts_) {
@@ -270,12 +347,10 @@ private:
     static constexpr std::size_t mostLayouts = 16;
     std::vector<Layout> layouts_;
 
-    int depth_ = 0;
-    bool open_ = false;
-    MeantCountry country_;
+    std::vector<Frame> frames_;  // frames_[0, used_) are open
+    std::size_t used_ = 0;
     std::vector<Child> children_;
-    std::size_t used_ = 0;  // the children_ this country has
-    xml::Position rootAt_{0, 0};
+    MeantCountry country_;
     bool rootDocumented_ = false;
     std::size_t listEnd_ = 0;
     std::size_t lastEnd_ = 0;
