@@ -210,6 +210,23 @@ SLIPS = {
     # The same value twice on its line: what the file means is not known.
     "a population twice on its line": (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
                                        (POPULATION, VALUE, "viga", "topelt-väärtus")),
+    # A unit or a scale in an attribute of the value, which the report does
+    # not read: a known one gives what the file means (45,339 thousand km²,
+    # 1,365 million), an unknown one leaves it unknown; another attribute of a
+    # number is a warning, once a file, at its element.
+    "an area in km² by an attribute": (setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode()),
+                                       (AREA, len('    <pindala yksus="km²">'.encode()) + 1, "viga", "aruanne-erineb")),
+    "an area in square miles by an attribute": (setting(AREA - 1, b'    <pindala unit="sq mi">27133</pindala>'),
+                                                (AREA, len(b'    <pindala unit="sq mi">') + 1, "viga", "aruanne-erineb")),
+    # 5300 without a comma is read as 5300 million: the rule's warning is the error.
+    "a population in thousands by an attribute": (setting(POPULATION - 1, b'    <rahvaarv yksus="tuhat">5300</rahvaarv>'),
+                                                  (POPULATION, len(b'    <rahvaarv yksus="tuhat">') + 1, "viga", "komata")),
+    "an area in a unit the check does not know": (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
+                                                  (AREA, len(b'    <pindala yksus="km">') + 1, "viga", "atribuudi-ühik")),
+    "a list's unit for every area": (lambda lines: lines.__setitem__(0, '<riigid pindala-yksus="km²">'.encode()),
+                                     (5, len(b"    <pindala>") + 1, "viga", "aruanne-erineb")),
+    "another attribute of a number": (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
+                                      (AREA, 5, "hoiatus", "atribuut")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -420,6 +437,11 @@ SHAPES = {
     "tags inside a comment": lambda lines: lines.__setitem__(POPULATION - 1, lines[POPULATION - 1] +
                                                              b"<!-- <riik><nimi>X</nimi> -->"),
     "one country's tags in English": lambda lines: lines.__setitem__(NAME - 1, b"    <name>Iirimaa</name>"),
+    # Attributes that keep the meaning: the documented units, a language, a source.
+    "the documented units in attributes": lambda lines: lines.__setitem__(0, b'<riigid rahvaarv-yksus="mln">') or
+    lines.__setitem__(AREA - 1, '    <pindala yksus="tuh km²">70</pindala>'.encode()),
+    "a language and a source": lambda lines: lines.__setitem__(NAME - 1, b'    <nimi xml:lang="et">Iirimaa</nimi>') or
+    lines.__setitem__(POPULATION - 1, b'    <rahvaarv allikas="CSO">5,3</rahvaarv>'),
 }
 
 
@@ -491,6 +513,48 @@ def messages_in_full(host):
         got = [line for line in lines if DIAGNOSTIC.match(line) and "pindala on 0" not in line]
         if got != expected:
             failures.append("got %r\nexpected %r" % (got, expected))
+    return "\n".join(failures)
+
+
+@case
+def messages_of_the_comparison(host):
+    """The comparison's messages name what they speak of and say what
+    differs: the country by its name, the control character that the two
+    same-looking names hold, the attribute that gives the file's unit."""
+    import model
+    ireland = model.form(model.density(model.f32(5300), 70))
+    rows = [
+        (value(NAME - 1, b"Iirimaa", b"Iiri\x7fmaa"),
+         "%s:%d:11: viga: nimi „Iiri\\x7fmaa“: nimes on juhtmärk \\x7f, mille aruanne kirjutab muutmata kujul "
+         "[aruanne-erineb]" % (FIXED, NAME)),
+        (setting(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
+         "%s:%d:5: viga: märgend <rahvarv> pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
+         "nii et riigil „Iirimaa“ pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 5300 (tuhandetes) "
+         "[tundmatu-märgend]" % (FIXED, POPULATION)),
+        (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
+         "%s:%d:%d: viga: rahvaarv „5,3“: riigil „Iirimaa“ on see väärtus kaks korda, nii et mida fail tähendab, "
+         "ei saa kontroll teada; aruanne loeb väärtuseks 5300 (tuhandetes) ja kirjutab tiheduseks %s "
+         "[topelt-väärtus]" % (FIXED, POPULATION, VALUE, ireland)),
+        (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
+         '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
+         "et mida fail tähendab, ei saa kontroll teada; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
+         "[atribuudi-ühik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
+         '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
+         "atribuute ei loe [atribuut]" % (FIXED, AREA)),
+    ]
+    failures = []
+    for change, expected in rows:
+        status, lines, _ = run_check(host, slipped(change))
+        if expected not in lines:
+            failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
+    # A known unit: what the file means, in thousands of km² as it writes them.
+    status, lines, _ = run_check(host, slipped(setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode())))
+    said = '%s:%d:%d: viga: pindala „70273“: aruanne loeb väärtuseks 70273, faili järgi (atribuudiga „yksus="km²"“) ' \
+           "on see 70,273; aruanne kirjutab tiheduseks %s, mitte " % (
+               FIXED, AREA, len('    <pindala yksus="km²">'.encode()) + 1, model.form(model.density(model.f32(5300), 70273)))
+    if not any(l.startswith(said) for l in lines):
+        failures.append("expected a line beginning %r among\n%r" % (said, lines[:3]))
     return "\n".join(failures)
 
 
@@ -778,6 +842,33 @@ def with_references_read(name: bytes) -> bytes:
 KNOWN_TAGS = {"nimi": "nimi", "rahvaarv": "rahvaarv", "pindala": "pindala",
               "name": "nimi", "population": "rahvaarv", "area": "pindala"}
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+# The attributes that give a number a unit or a scale, and the values that
+# keep the documented one; any other value changes the number or leaves it
+# unknown, which the report, reading no attribute, cannot print as meant.
+UNIT_WORDS = ("yksus", "ühik", "uhik", "unit", "units", "uom", "kordaja", "scale", "multiplier")
+DOCUMENTED_UNITS = {"rahvaarv": {"mln", "milj", "miljon", "miljonit", "million", "millions", "1000000"},
+                    "pindala": {"tuh km²", "tuh km2", "tuh. km²", "tuhat km²", "1000 km²", "thousand km²",
+                                "thousand km2", "1000"}}
+
+
+def units_of(element, inherited, own=None):
+    """The units an element's attributes give the numbers inside it, on
+    those `inherited`: an unprefixed one to both (to its own where it is a
+    value, `own`), pindala-yksus and the like to one."""
+    units = dict(inherited)
+    for name, value in element.attrib.items():
+        local = name.rsplit("}", 1)[-1].lower()
+        for word in UNIT_WORDS:
+            if local.endswith(word):
+                prefix = local[:-len(word)].rstrip("-_")
+                kind = KNOWN_TAGS.get(prefix) if prefix else None
+                if prefix and kind is None:
+                    continue
+                for k in ("rahvaarv", "pindala"):
+                    if (own is None and kind in (None, k)) or (own == k and kind in (None, k)):
+                        units[k] = " ".join(value.lower().split())
+                break
+    return units
 
 
 def local_name(tag):
@@ -793,22 +884,23 @@ def xml_countries(root):
     document order."""
     found = []
 
-    def walk(element, depth):
+    def walk(element, depth, inherited):
         children = list(element)
+        units = units_of(element, inherited)
         if any(local_name(c.tag) in KNOWN_TAGS for c in children):
-            found.append((element, children, True))
+            found.append((element, children, True, units))
             return True
         held = False
         for child in children:
             if local_name(child.tag) not in KNOWN_TAGS:
-                held = walk(child, depth + 1) or held
+                held = walk(child, depth + 1, units) or held
         if not held and depth == 1:
-            found.append((element, children, False))
+            found.append((element, children, False, units))
             return True
         return held
 
     for child in root:
-        walk(child, 1)
+        walk(child, 1, units_of(root, {}))
     return found
 
 
@@ -827,7 +919,7 @@ def meant_report(data):
     except ET.ParseError:
         return None
     lines, inimesi, pind = [], 0, 0
-    for country, children, documented in xml_countries(root):
+    for country, children, documented, units in xml_countries(root):
         if documented:
             values, translated = {}, set()
             for child in children:
@@ -835,6 +927,9 @@ def meant_report(data):
                 if local is None:
                     continue
                 if len(child):
+                    return None
+                unit = units_of(child, units, local).get(local)
+                if unit is not None and unit not in DOCUMENTED_UNITS.get(local, ()):
                     return None
                 # A name again in another language is no second value.
                 other_language = XML_LANG in child.attrib
@@ -849,7 +944,7 @@ def meant_report(data):
                 if other_language:
                     translated.add(local)
         else:  # other tags throughout: by their order, as the report reads them
-            if any(len(c) for c in children):
+            if any(len(c) for c in children) or units:
                 return None
             values = dict(zip(("nimi", "rahvaarv", "pindala"), (c.text or "" for c in children)))
         if len(values) != 3:
@@ -945,6 +1040,29 @@ def is_value(line):
     return line.strip().startswith(("<nimi>", "<rahvaarv>", "<pindala>"))
 
 
+def unit_attribute(ls, r):
+    """A unit or a scale on one number's element: known ones that keep the
+    documented unit, known ones that change it, and one no reader knows."""
+    chosen = [i for i, line in enumerate(ls) if line.strip().startswith(("<rahvaarv>", "<pindala>"))]
+    if chosen:
+        i = r.choice(chosen)
+        if "<rahvaarv>" in ls[i]:
+            ls[i] = ls[i].replace("<rahvaarv>", '<rahvaarv yksus="%s">' % r.choice(["mln", "tuhat", "inimest", "mld"]))
+        else:
+            ls[i] = ls[i].replace("<pindala>", "<pindala %s>" % r.choice(
+                ['yksus="km²"', 'unit="sq mi"', 'yksus="tuh km²"', 'kordaja="1000"', 'yksus="km"']))
+
+
+def other_attribute(ls, r):
+    """An attribute of a value that keeps its meaning, or that the check
+    does not know (a warning at most)."""
+    chosen = [i for i, line in enumerate(ls) if is_value(line)]
+    if chosen:
+        i = r.choice(chosen)
+        ls[i] = ls[i].replace(">", " %s>" % r.choice(['xml:lang="et"', 'allikas="ESA"', 'aasta="2023"', 'id="x1"',
+                                                     'tyyp="hinnang"']), 1)
+
+
 # Shapes that people and tools write, which XML reads as the documented
 # list: a wrapper around it, two lists in one, elements beside the values
 # on their lines, markup inside a comment.
@@ -961,6 +1079,10 @@ PROMISE_SHAPES = [
     ("a name in another language", at_one_of(lambda l: l.strip().startswith("<nimi>"),
                                               lambda l: l + '<nimi xml:lang="en">Name</nimi>')),
     ("tags in a comment", at_one_of(lambda l: l.strip(), lambda l: l + "<!-- <riik><nimi>X</nimi> -->")),
+    ("a unit in an attribute", lambda ls, r: unit_attribute(ls, r)),
+    ("a unit for the list", lambda ls, r: ls.__setitem__(0, ls[0].replace("<riigid>", "<riigid %s>" % r.choice(
+        ['pindala-yksus="km²"', 'rahvaarv-yksus="mln"', 'area-unit="tuh km²"', 'rahvaarv-kordaja="tuhat"'])))),
+    ("an attribute that keeps the meaning", lambda ls, r: other_attribute(ls, r)),
     ("a code on a line of its own", lambda ls, r: (lambda opening: opening and ls.insert(r.choice(opening) + 1, "    <kood>EE</kood>"))(
         [i for i, l in enumerate(ls) if l == "  <riik>"])),
 ]

@@ -4,6 +4,7 @@
 // its own, so that the report's hot path is compiled as it is without it.
 #include "check/check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -544,6 +545,7 @@ private:
     bool unmatchedSaid_ = false;
     bool hiddenRun_ = false;  // the last country the report read is none to XML
     bool otherTagsSaid_ = false;
+    bool otherAttributeSaid_ = false;
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -1058,6 +1060,22 @@ bool Checker::errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
 
 namespace {
 
+// A value in thousandths as a person writes it: 45339 as 45,339, 5000 as 5.
+std::string inThousandths(std::int64_t thousandths) {
+    const bool minus = thousandths < 0;
+    const std::uint64_t n = minus ? 0 - static_cast<std::uint64_t>(thousandths)
+                                  : static_cast<std::uint64_t>(thousandths);
+    std::string out = (minus ? "-" : "") + std::to_string(n / 1000);
+    if (const std::uint64_t rest = n % 1000; rest != 0) {
+        std::string digits = std::to_string(rest + 1000).substr(1);
+        while (digits.back() == '0') {
+            digits.pop_back();
+        }
+        out += ',' + digits;
+    }
+    return out;
+}
+
 const char* valueStem(Value v) {
     return v == Value::name ? "nimi" : v == Value::population ? "rahvaarv" : "pindala";
 }
@@ -1074,6 +1092,13 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                "kontroll võtab, nagu aruannegi, riigi esimese väärtuse nimeks, teise rahvaarvuks "
                "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
                code::muudMargendid);
+    }
+    if (meant_.otherAttributeAt().line != 0 && !otherAttributeSaid_) {
+        otherAttributeSaid_ = true;
+        insert(Level::warning, meant_.otherAttributeAt().line, meant_.otherAttributeAt().column,
+               "väärtuse elemendil on atribuut " + shown::quoted(meant_.otherAttribute()) +
+                   ", mille tähendust kontroll ei tea; aruanne atribuute ei loe",
+               code::atribuut);
     }
     const std::size_t from = meant.start.line;
     const std::size_t to = meant.end;
@@ -1108,19 +1133,37 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
         std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
         const char* kind = code::aruanneErineb;
         if (value == Value::name) {
-            message = "nimi " + shown::quoted(v.text) + ": aruanne kirjutab nimeks " +
-                      shown::quoted(read.name);
+            const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
+            });
+            if (!v.present || v.nested || v.twice) {
+                message = "real " + std::to_string(meant.start.line) + " algaval riigil " +
+                          (!v.present ? std::string("pole XML-i järgi nime")
+                           : v.nested ? std::string("on nimes teine element")
+                                      : std::string("on kaks nime")) +
+                          ", nii et mida fail nimeks tähendab, ei saa kontroll teada; aruanne "
+                          "kirjutab nimeks " +
+                          shown::quoted(read.name);
+            } else if (control != v.text.end()) {
+                // The names are the same: what differs is what the terminal makes of it.
+                std::string shownControl;
+                shown::append(shownControl, std::string_view(&*control, 1));
+                message +=
+                    "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
+            } else {
+                message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
+            }
         } else {
             const bool population = value == Value::population;
-            const meaning::Value m =
-                population ? meaning::population(v.text) : meaning::area(v.text);
+            const meaning::Value m = population ? verdict.rahvaarv : verdict.pindala;
             const std::string reading =
                 population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
             if (!v.present && !meant.unknownTag.empty()) {
                 kind = code::tundmatuMargend;
                 message = "märgend " + shownTag(meant.unknownTag) +
-                          " pole ükski andmefaili märgenditest <nimi>, <rahvaarv> ja <pindala>, "
-                          "ja XML-i järgi pole sel riigil " +
+                          " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
+                          "nii et riigil " +
+                          shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
                           (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
                           reading;
                 insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
@@ -1128,10 +1171,17 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
             }
             if (v.nested || v.twice) {
                 kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
-                message += std::string(v.nested ? "väärtuses on teine element"
-                                                : "riigil on see väärtus kaks korda") +
+                message += (v.nested ? std::string("väärtuses on teine element")
+                                     : "riigil " + shown::quoted(meant.of(Value::name).text) +
+                                           " on see väärtus kaks korda") +
                            ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
                            "väärtuseks " +
+                           reading + " ja kirjutab tiheduseks " + verdict.printed;
+            } else if (v.present && !v.scale.known) {
+                kind = code::atribuudiUhik;
+                message += "atribuut " + shown::quoted(v.scale.said) +
+                           " annab väärtusele ühiku, mida kontroll ei tunne, nii et mida fail "
+                           "tähendab, ei saa kontroll teada; aruanne loeb väärtuseks " +
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (!v.present || !meaning::known(m)) {
                 kind = code::arvTundmatu;
@@ -1140,10 +1190,12 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                     "väärtuseks " +
                     reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else {
-                message += "aruanne loeb väärtuseks " + reading + ", faili järgi on see " +
-                           (population ? std::to_string(m.thousandths / 1000) + " (tuhandetes)"
-                                       : std::to_string(m.thousandths / 1000)) +
-                           "; aruanne kirjutab tiheduseks " + verdict.printed +
+                message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
+                           (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
+                                          : std::string()) +
+                           " on see " + inThousandths(m.thousandths) +
+                           (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
+                           verdict.printed +
                            (verdict.meant.empty() || verdict.meant == verdict.printed
                                 ? std::string()
                                 : ", mitte " + verdict.meant);

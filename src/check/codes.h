@@ -16,7 +16,9 @@ namespace check {
     X(aruanneErineb, "aruanne-erineb", error)           \
     X(arvPunkt, "arv-punkt", error)                     \
     X(arvTundmatu, "arv-tundmatu", error)               \
+    X(atribuudiUhik, "atribuudi-ühik", error)           \
     X(atribuudisGt, "atribuudis-gt", error)             \
+    X(atribuut, "atribuut", warning)                    \
     X(ctrlZ, "ctrl-z", error)                           \
     X(failKatkeb, "fail-katkeb", error)                 \
     X(failLopebRiigis, "fail-lõpeb-riigis", error)      \

@@ -6,6 +6,7 @@
 #ifndef TIHEDUS_COMPARISON_H
 #define TIHEDUS_COMPARISON_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,76 @@ namespace check {
 enum class Value { name, population, area };
 constexpr std::size_t valueCount = 3;
 
+// What an attribute says of a value's unit or scale (yksus="km²" on the
+// value, pindala-yksus="km²" on the list): by how much the file's number is
+// to be multiplied to be in the documented unit, or that it is not known.
+struct Scale {
+    bool given = false;
+    bool known = true;
+    double factor = 1;
+    std::string said;  // the attribute as it stands, name="value"
+};
+
+// The factor a unit or a scale gives a population (the documented unit
+// millions) or an area (thousands of km²), by its value; `known` false for
+// a value the check does not know.
+inline Scale scaleNamed(std::string_view value, bool population) {
+    struct Named {
+        std::string_view name;
+        double factor;
+    };
+    static constexpr double squareMile = 2.589988110336e-3;
+    static constexpr Named populations[] = {
+        {"mln", 1},          {"milj", 1},        {"miljon", 1},        {"miljonit", 1},
+        {"million", 1},      {"millions", 1},    {"1000000", 1},       {"tuhat", 1e-3},
+        {"tuh", 1e-3},       {"tuh.", 1e-3},     {"tuhandetes", 1e-3}, {"thousand", 1e-3},
+        {"thousands", 1e-3}, {"1000", 1e-3},     {"inimest", 1e-6},    {"inimesed", 1e-6},
+        {"persons", 1e-6},   {"people", 1e-6},   {"1", 1e-6},          {"mld", 1e3},
+        {"miljard", 1e3},    {"miljardit", 1e3}, {"billion", 1e3}};
+    static constexpr Named areas[] = {{"tuh km²", 1},
+                                      {"tuh km2", 1},
+                                      {"tuh. km²", 1},
+                                      {"tuhat km²", 1},
+                                      {"1000 km²", 1},
+                                      {"thousand km²", 1},
+                                      {"thousand km2", 1},
+                                      {"1000", 1},
+                                      {"km²", 1e-3},
+                                      {"km2", 1e-3},
+                                      {"sq km", 1e-3},
+                                      {"ruutkilomeetrit", 1e-3},
+                                      {"square kilometres", 1e-3},
+                                      {"square kilometers", 1e-3},
+                                      {"1", 1e-3},
+                                      {"sq mi", squareMile},
+                                      {"mi²", squareMile},
+                                      {"mi2", squareMile},
+                                      {"square miles", squareMile},
+                                      {"ha", 1e-5},
+                                      {"hektarit", 1e-5}};
+    std::string v;
+    for (const char c : value) {
+        if (c != ' ' || (!v.empty() && v.back() != ' ')) {
+            v += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    while (!v.empty() && v.back() == ' ') {
+        v.pop_back();
+    }
+    Scale scale;
+    scale.given = true;
+    scale.known = false;
+    const Named* begin = population ? std::begin(populations) : std::begin(areas);
+    const Named* end = population ? std::end(populations) : std::end(areas);
+    for (const Named* n = begin; n != end; ++n) {
+        if (v == n->name) {
+            scale.known = true;
+            scale.factor = n->factor;
+        }
+    }
+    return scale;
+}
+
 // One value as XML reads it: its text, where it stands, and whether it holds
 // markup (an element inside it), which leaves what it means unknown.
 struct MeantValue {
@@ -36,6 +107,7 @@ struct MeantValue {
     std::string text;
     xml::Position at{0, 0};       // the value's text, or its element where it has none
     xml::Position element{0, 0};  // its start tag
+    Scale scale;                  // what an attribute says of its unit
 
     // A value's element begun at `at`, its text's buffer kept.
     void reset(xml::Position at) {
@@ -43,6 +115,7 @@ struct MeantValue {
         nested = twice = false;
         text.clear();
         this->at = element = at;
+        scale = Scale{};
     }
 };
 
@@ -129,8 +202,12 @@ public:
         frame.text.clear();
         frame.holdsElements = frame.holdsCountry = false;
         frame.translation = false;
+        for (std::size_t v = 0; v < valueCount; ++v) {
+            frame.scale[v] = used_ != 0 ? frames_[used_ - 1].scale[v] : Scale{};
+        }
         for (const xml::Attribute& a : attributes) {
             frame.translation = frame.translation || a.name == "xml:lang";
+            attribute(frame, a, at);
         }
         frame.firstChild = children_.size();
         ++used_;
@@ -180,6 +257,7 @@ public:
                 child.value.text = frame.text;
                 child.value.at = frame.text.empty() ? frame.at : frame.textAt;
                 child.value.element = frame.at;
+                child.value.scale = frame.kind != valueCount ? frame.scale[frame.kind] : Scale{};
             }
         } else if (documented || (!frame.holdsCountry && used_ == 2)) {
             country_.start = frame.at;
@@ -249,7 +327,68 @@ private:
         bool holdsCountry = false;
         bool translation = false;
         std::size_t firstChild = 0;  // its children in children_, from here
+        Scale scale[valueCount];     // the units its attributes, or its parents', give
     };
+
+    // An attribute of an element: a unit or a scale for its values, or for
+    // its own where it is one; one that keeps the meaning; or, on a number,
+    // one the check does not know, said once a file.
+    void attribute(Frame& frame, const xml::Attribute& a, xml::Position at) {
+        static constexpr std::string_view harmless[] = {
+            "xml:lang", "xml:space", "xml:id", "id",       "lang",   "source",  "allikas",
+            "year",     "aasta",     "note",   "märkus",   "markus", "comment", "kommentaar",
+            "ref",      "href",      "title",  "pealkiri", "date",   "kuupäev", "kuupaev"};
+        static constexpr std::string_view units[] = {"yksus",      "ühik",    "uhik",    "unit",
+                                                     "units",      "uom",     "kordaja", "scale",
+                                                     "multiplier", "mõõtühik"};
+        const std::string name = localName(a.name);
+        if (a.name.compare(0, 5, "xmlns") == 0) {
+            return;
+        }
+        for (const std::string_view h : harmless) {
+            if (a.name == h || name == h) {
+                return;
+            }
+        }
+        for (const std::string_view u : units) {
+            if (name.size() < u.size() || name.compare(name.size() - u.size(), u.size(), u) != 0) {
+                continue;
+            }
+            std::string_view prefix(name.data(), name.size() - u.size());
+            while (!prefix.empty() && (prefix.back() == '-' || prefix.back() == '_')) {
+                prefix.remove_suffix(1);
+            }
+            const std::size_t named = prefix.empty() ? valueCount : kindOf(prefix);
+            if (!prefix.empty() && named == valueCount) {
+                continue;
+            }
+            for (std::size_t v = 1; v < valueCount; ++v) {
+                const bool applies = frame.kind != valueCount
+                                         ? v == frame.kind && (named == valueCount || named == v)
+                                         : named == valueCount || named == v;
+                if (applies) {
+                    frame.scale[v] = scaleNamed(a.value, v == 1);
+                    frame.scale[v].said = a.name + "=\"" + a.value + "\"";
+                }
+            }
+            return;
+        }
+        // A name has no unit: only a number's attribute may change it.
+        if (frame.kind != valueCount && frame.kind != 0 && otherAttributeAt_.line == 0) {
+            otherAttribute_ = a.name;
+            otherAttributeAt_ = at;
+        }
+    }
+
+public:
+    // The first attribute of a value the check does not know, and where its
+    // element stands; line 0 for none.
+    const std::string& otherAttribute() const { return otherAttribute_; }
+    xml::Position otherAttributeAt() const { return otherAttributeAt_; }
+
+private:
+    std::string otherAttribute_;
+    xml::Position otherAttributeAt_{0, 0};
 
     // As localName() reads a name, without making it: this is every value's.
     static std::size_t kindOf(std::string_view name) {
@@ -444,10 +583,17 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read) {
     verdict.differs[0] = !name.present || name.nested || name.twice || holdsControl(name.text) ||
                          (name.text != read.name && withReferencesRead(read.name) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population) {
-        if (!v.present || v.nested || v.twice) {
+        if (!v.present || v.nested || v.twice || !v.scale.known) {
             return meaning::Value{};
         }
-        return population ? meaning::population(v.text) : meaning::area(v.text);
+        meaning::Value m = population ? meaning::population(v.text) : meaning::area(v.text);
+        if (v.scale.given && meaning::known(m) && v.scale.factor != 1) {
+            const double scaled = static_cast<double>(m.thousandths) * v.scale.factor;
+            m.thousandths = scaled > 9e15 || scaled < -9e15
+                                ? (scaled > 0 ? 9000000000000000 : -9000000000000000)
+                                : std::llround(scaled);
+        }
+        return m;
     };
     const meaning::Value rahvaarv = verdict.rahvaarv = valueOf(meant.of(Value::population), true);
     const meaning::Value pindala = verdict.pindala = valueOf(meant.of(Value::area), false);
