@@ -532,12 +532,12 @@ def messages_of_the_comparison(host):
          "nii et riigil „Iirimaa“ pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 5300 (tuhandetes) "
          "[tundmatu-märgend]" % (FIXED, POPULATION)),
         (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
-         "%s:%d:%d: viga: rahvaarv „5,3“: riigil „Iirimaa“ on see väärtus kaks korda, nii et mida fail tähendab, "
-         "ei saa kontroll teada; aruanne loeb väärtuseks 5300 (tuhandetes) ja kirjutab tiheduseks %s "
+         "%s:%d:%d: viga: rahvaarv „5,3“: riigil „Iirimaa“ on see väärtus kaks korda, nii et kontroll ei saa "
+         "teada, mida fail tähendab; aruanne loeb väärtuseks 5300 (tuhandetes) ja kirjutab tiheduseks %s "
          "[topelt-väärtus]" % (FIXED, POPULATION, VALUE, ireland)),
         (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
-         "et mida fail tähendab, ei saa kontroll teada; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
+         "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
          "[atribuudi-ühik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
         (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
          '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
@@ -555,6 +555,74 @@ def messages_of_the_comparison(host):
                FIXED, AREA, len('    <pindala yksus="km²">'.encode()) + 1, model.form(model.density(model.f32(5300), 70273)))
     if not any(l.startswith(said) for l in lines):
         failures.append("expected a line beginning %r among\n%r" % (said, lines[:3]))
+    return "\n".join(failures)
+
+
+@case
+def messages_as_written(host):
+    """Messages whose words were wrong or hard to read, each as it now reads
+    (level, message, code) on the slip that gives it."""
+    renamed = sample()
+    for old, new in [(b"nimi>", b"n>"), (b"rahvaarv>", b"r>"), (b"pindala>", b"p>")]:
+        renamed = renamed.replace(old, new)
+    first = SAMPLE[2].strip()[len(b"<nimi>"):-len(b"</nimi>")].decode()
+    # 5000 countries in a comment whose marks end the lines around them.
+    hidden = b"<riigid>\n" + record(b"A", b"1,0", b"1")[:-1] + b"<!--\n" + b"".join(
+        record(b"R%d" % i, b"1,0", b"1") for i in range(5000))[:-1] + b"-->\n" + record(b"B", b"1,0", b"1") + b"</riigid>\n"
+    rows = [
+        (slipped(value(NAME - 1, b"Iirimaa", b"A & B")), "viga",
+         "fail pole siin korrektne XML: märk & ei alusta viidet (XML-is kirjutatakse see &amp;); aruanne loeb ridu oma "
+         "reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates tähendab", "xml-vigane"),
+        (renamed, "hoiatus",
+         "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: kontroll võtab, nagu "
+         "aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks ja kolmanda pindalaks; kontrolli lubadus "
+         "kehtib ainult nende märgendite kohta", "muud-märgendid"),
+        (renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1), "viga",
+         "riigi „%s“ väärtuste märgendid on „<n><rr><p>“, enamikul riikidest (44 riigil) aga „<n><r><p>“: kontroll "
+         "loeb väärtused nende järjekorra järgi ega tea, kumb on kirjaviga" % first, "märgend-erineb"),
+        (slipped(inserting(0, b'<?xml version="1.0"?>')), "viga",
+         "päises on ilmselt üks üleliigne rida (rida 1 „<?xml version=\"1.0\"?>“; loetelu algab real 2): aruanne loeb "
+         "rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes", "päis-liiast"),
+        (slipped(lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"])), "viga",
+         "päises on ilmselt 2 üleliigset rida (read 1 ja 2, esimene „<?xml version=\"1.0\"?>“; loetelu algab real 3): "
+         "aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
+         "päis-liiast"),
+        (slipped(value(POPULATION - 1, b"5,3", b"5300000")), "viga",
+         "rahvaarv „5300000“: aruanne loeb väärtuseks 5300000000 (tuhandetes), mis on rohkem kui maailma rahvaarv "
+         "(8300 miljonit); rahvaarv on ilmselt kirjutatud muus ühikus kui miljonites", "rahvaarv-liiga-suur"),
+        (slipped(value(AREA - 1, b"70", b"70273000")), "viga",
+         "pindala „70273000“: aruanne loeb väärtuseks 70273000, mis on rohkem kui kogu Maa maismaa (148 940 tuhat "
+         "km²); pindala on ilmselt kirjutatud muus ühikus kui tuhandetes km²", "pindala-liiga-suur"),
+        (slipped(value(NAME - 1, b"Iirimaa", b"I&iacute;rimaa")), "viga",
+         "viide „&iacute;“ pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, ja XML-i lugeja "
+         "lõpetab siin veaga; kirjuta viite asemel märk ise", "tundmatu-viide"),
+        # An empty name: the country named by the line it begins on.
+        (slipped(lambda lines: setting(NAME - 1, b"    <nimi/>")(lines) or deleting(AREA)(lines)), "viga",
+         "real %d alanud riigi lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik <riik>" % (NAME - 1),
+         "rida-puudu"),
+        # A comment's mark on a line of its own, quoted as the line it is.
+        (slipped(lambda lines: lines.insert(AREA + 1, b"  -->") or lines.insert(NAME - 2, b"  <!--")), "viga",
+         "rida on ilmselt üleliigne: siin peaks olema algusmärgendi rida <riik>, aga on „  <!--“", "rida-liiast"),
+        # A country's values in attributes, which the report does not read:
+        # no header line, no value XML has.
+        (b"<riigid>\n" + b"".join(b'  <riik nimi="%s" rahvaarv="%s" pindala="%s"/>\n' % row for row in
+                                  [(b"Eesti", b"1,3", b"45"), (b"L\xc3\xa4ti", b"1,9", b"65")]) + b"</riigid>\n", "viga",
+         "real 2 algaval riigil pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 0 ja kirjutab tiheduseks nan",
+         "arv-tundmatu"),
+        # Tags inside a comment are not counted: five, and the comment's two.
+        (b"<riigid>\n  <riik><!-- <a><b> --><nimi>A</nimi><rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
+         b"  </riik>\n</riigid>\n", "viga",
+         "real on mitu andmefaili rida (5 märgendit), aga aruanne loeb igalt realt ühe väärtuse", "mitu-rida-real"),
+        # The report far ahead of XML: no count the check does not know.
+        (hidden, "viga", "aruanne loeb siit alates riike, mida XML-i järgi pole (näiteks on need kommentaaris); "
+         "kontroll ei võrdle faili edasi", "riik-liigne"),
+    ]
+    failures = []
+    for data, level, message, code in rows:
+        status, lines, _ = run_check(host, data)
+        found = [(d[2], d[3], d[4]) for d in diagnostics(lines)]
+        if (level, message, code) not in found:
+            failures.append("expected %r among\n%r" % ((level, message, code), found[:4]))
     return "\n".join(failures)
 
 

@@ -77,14 +77,20 @@ bool isBlank(std::string_view line) {
 }
 
 // How many elements' tags a line holds: the '<'s that begin one, not those of
-// a comment, a CDATA section or a processing instruction (value_rules.h
-// speaks of those), nor an element closed on itself after the line's first
-// tag (<b/> inside a value), which is no line of the layout's either: the
-// report reads the value up to it.
+// a comment (nor the tags inside it), a CDATA section or a processing
+// instruction (value_rules.h speaks of those), nor an element closed on itself after the line's
+// first tag (<b/> inside a value), which is no line of the layout's either: the report reads the
+// value up to it.
 std::size_t tagsIn(std::string_view line) {
     std::size_t n = 0;
     const std::size_t first = line.find('<');
     for (std::size_t i = first; i != std::string_view::npos;) {
+        if (line.substr(i, 4) == "<!--") {
+            // Tags inside a comment are none: past its end.
+            const std::size_t end = line.find("-->", i + 4);
+            i = end == std::string_view::npos ? end : line.find('<', end + 3);
+            continue;
+        }
         const std::size_t next = line.find('<', i + 1);
         const bool markup = i + 1 < line.size() && (line[i + 1] == '!' || line[i + 1] == '?');
         bool closedOnItself = false;
@@ -628,11 +634,14 @@ void Checker::sayHeader(std::size_t listLine) {
     const std::size_t extra = listLine - 1;
     post(Level::error, std::min<std::size_t>(2, listLine), 1,
          "päises on ilmselt " +
-             (extra == 1 ? std::string("üks rida") : std::to_string(extra) + " rida") +
-             " liiast (" +
-             (extra == 1 ? "rida 1 " : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
+             (extra == 1 ? std::string("üks üleliigne rida")
+                         : std::to_string(extra) + " üleliigset rida") +
+             " (" +
+             (extra == 1   ? std::string("rida 1 ")
+              : extra == 2 ? std::string("read 1 ja 2, esimene ")
+                           : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
              shown::quoted(headerLine_) + "; loetelu algab real " + std::to_string(listLine) +
-             "): aruanne loeb rea 1 loetelu alguseks, rea 2 esimese riigi algusmärgendi reaks ja "
+             "): aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja "
              "kõik järgmised read nihkes",
          code::paisLiiast);
 }
@@ -696,8 +705,12 @@ void Checker::beginCountry(scan::Padded line) {
         sayUnread(line);
     }
     const std::string_view tag = tagOf(line);
-    openingBare_ =
-        !tag.empty() && std::string_view(line).find('>') + 1 == std::string_view(line).size();
+    // A tag alone, without attributes: one with them (a country's values in
+    // attributes) is no line of a header.
+    const std::string_view text = line;
+    const std::size_t lt = text.find('<');
+    openingBare_ = !tag.empty() && lt != std::string_view::npos &&
+                   text.find('>') + 1 == text.size() && lt + 1 + tag.size() + 1 == text.size();
     if (!layout_.has(Place::opening)) {
         layout_.learn(Place::opening, tag);
     }
@@ -723,7 +736,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
         sayHeader(countryStart_);
     } else {
         post(Level::error, countryStart_, 1,
-             "päises on ilmselt üks rida liiast (rida " + std::to_string(countryStart_) + " " +
+             "päises on ilmselt üks üleliigne rida (rida " + std::to_string(countryStart_) + " " +
                  shown::quoted("<" + layout_.of(Place::opening) + ">") + "): aruanne loeb rea " +
                  std::to_string(countryStart_) +
                  " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
@@ -890,7 +903,8 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     } else if (opens) {
         // The country named by its name where it has been read, never as
         // "this country": the message stands alone on its line.
-        const std::string country = expected == Place::name
+        // An empty name would read as a slip: the country by its line then.
+        const std::string country = expected == Place::name || name_.empty()
                                         ? "real " + std::to_string(countryStart_) + " alanud riigi"
                                         : "riigi " + shown::quoted(name_);
         message = expected == Place::closing
@@ -905,8 +919,9 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                   shownTag(tag);
     } else {
         kind = code::ridaLiiast;
-        message = "rida on ilmselt üleliigne: " + want + ", aga on " +
-                  (tag.empty() ? shown::quoted(line) : shownTag(tag));
+        message =
+            "rida on ilmselt üleliigne: " + want + ", aga on " +
+            (tag.empty() || tag[0] == '!' || tag[0] == '?' ? shown::quoted(line) : shownTag(tag));
     }
     if (!said) {
         post(Level::error, number, firstColumn(line), message, kind);
@@ -1087,11 +1102,12 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
     const Verdict verdict = compare(meant, read);
     if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
         otherTagsSaid_ = true;
-        insert(Level::warning, meant_.otherTags().line, meant_.otherTags().column,
-               "riigi väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
-               "kontroll võtab, nagu aruannegi, riigi esimese väärtuse nimeks, teise rahvaarvuks "
-               "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
-               code::muudMargendid);
+        insert(
+            Level::warning, meant_.otherTags().line, meant_.otherTags().column,
+            "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
+            "kontroll võtab, nagu aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks "
+            "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
+            code::muudMargendid);
     }
     if (meant_.otherAttributeAt().line != 0 && !otherAttributeSaid_) {
         otherAttributeSaid_ = true;
@@ -1141,7 +1157,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                           (!v.present ? std::string("pole XML-i järgi nime")
                            : v.nested ? std::string("on nimes teine element")
                                       : std::string("on kaks nime")) +
-                          ", nii et mida fail nimeks tähendab, ei saa kontroll teada; aruanne "
+                          ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
                           "kirjutab nimeks " +
                           shown::quoted(read.name);
             } else if (control != v.text.end()) {
@@ -1174,16 +1190,22 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                 message += (v.nested ? std::string("väärtuses on teine element")
                                      : "riigil " + shown::quoted(meant.of(Value::name).text) +
                                            " on see väärtus kaks korda") +
-                           ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
+                           ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
                            "väärtuseks " +
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (v.present && !v.scale.known) {
                 kind = code::atribuudiUhik;
                 message += "atribuut " + shown::quoted(v.scale.said) +
-                           " annab väärtusele ühiku, mida kontroll ei tunne, nii et mida fail "
-                           "tähendab, ei saa kontroll teada; aruanne loeb väärtuseks " +
+                           " annab väärtusele ühiku, mida kontroll ei tunne, nii et kontroll ei "
+                           "saa teada, mida fail tähendab; aruanne loeb väärtuseks " +
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!v.present || !meaning::known(m)) {
+            } else if (!v.present) {
+                kind = code::arvTundmatu;
+                message = "real " + std::to_string(meant.start.line) +
+                          " algaval riigil pole XML-i järgi " +
+                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
+                          reading + " ja kirjutab tiheduseks " + verdict.printed;
+            } else if (!meaning::known(m)) {
                 kind = code::arvTundmatu;
                 message +=
                     "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
@@ -1287,18 +1309,19 @@ void Checker::xmlStopped() {
         insert(Level::error, r.line, r.column,
                "viide " + shown::quoted("&" + r.entity + ";") +
                    " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
-                   "ja XML-i lugeja ei loe faili üldse; kirjuta viite asemel märk ise",
+                   "ja XML-i lugeja lõpetab siin veaga; kirjuta viite asemel märk ise",
                code::tundmatuViide);
     } else if (r.outcome == xml::Outcome::unsupported) {
         insert(Level::error, r.line, r.column,
                "siin on " + r.why +
-                   ", mida kontroll ei loe: mida fail siit alates tähendab, ei saa kontroll teada",
+                   ", mida kontroll ei loe, nii et kontroll ei saa teada, mida fail siit alates "
+                   "tähendab",
                code::xmlTundmatu);
     } else {
         insert(Level::error, r.line, r.column,
-               "fail pole siin korrektne XML (" + r.why +
-                   "): aruanne loeb ridu oma reeglite järgi, kuid mida fail siit alates "
-                   "tähendab, ei saa kontroll teada",
+               "fail pole siin korrektne XML: " + r.why +
+                   "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail "
+                   "siit alates tähendab",
                code::xmlVigane);
     }
 }
@@ -1317,8 +1340,8 @@ void Checker::fallenBehind() {
     const ReadCountry& first = read_.front();
     if (!errorIn(first.opening, lastNumber_, true)) {
         insert(Level::error, first.opening, 1,
-               "aruanne loeb siit alates " + std::to_string(read_.size()) +
-                   " riiki, mille kohta XML-i järgi riiki ei alga; kontroll ei võrdle faili edasi",
+               "aruanne loeb siit alates riike, mida XML-i järgi pole (näiteks on need "
+               "kommentaaris); kontroll ei võrdle faili edasi",
                code::riikLiigne);
     }
     read_.clear();
@@ -1449,9 +1472,10 @@ void Checker::finish() {
         for (std::size_t i = 0; i < layouts.size(); ++i) {
             if (i != most) {
                 insert(Level::error, layouts[i].first.line, layouts[i].first.column,
-                       "selle riigi väärtuste märgendid on " + shown::quoted(layouts[i].tags) +
-                           ", enamikul riikidest (" + std::to_string(layouts[most].countries) +
-                           ") aga " + shown::quoted(layouts[most].tags) +
+                       "riigi " + shown::quoted(layouts[i].name) + " väärtuste märgendid on " +
+                           shown::quoted(layouts[i].tags) + ", enamikul riikidest (" +
+                           std::to_string(layouts[most].countries) + " riigil) aga " +
+                           shown::quoted(layouts[most].tags) +
                            ": kontroll loeb väärtused nende järjekorra järgi ega tea, kumb on "
                            "kirjaviga",
                        code::margendErineb);

@@ -468,7 +468,7 @@ private:
             }
         }
         if (layouts_.size() < mostLayouts) {
-            layouts_.push_back(Layout{std::move(tags), 1, country_.start});
+            layouts_.push_back(Layout{std::move(tags), 1, country_.start, country_.value[0].text});
         }
     }
 
@@ -479,6 +479,7 @@ public:
         std::string tags;
         std::size_t countries;
         xml::Position first;
+        std::string name;  // the first country's, by its first value
     };
     const std::vector<Layout>& layouts() const { return layouts_; }
 

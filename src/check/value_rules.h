@@ -155,11 +155,11 @@ inline Found pastTheWorld(std::string_view v, std::int64_t read) {
     if (read <= worldPopulation) {
         return std::nullopt;
     }
-    return Fault{code::rahvaarvLiigaSuur, Level::error, 0,
-                 "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
-                     std::to_string(read) +
-                     " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
-                     "ilmselt kirjutatud muus ühikus kui miljonites"};
+    return Fault{
+        code::rahvaarvLiigaSuur, Level::error, 0,
+        "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " + std::to_string(read) +
+            " (tuhandetes), mis on rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
+            "ilmselt kirjutatud muus ühikus kui miljonites"};
 }
 
 // An area the report reads as `read` that is past the Earth's land.
@@ -170,7 +170,8 @@ inline Found pastTheLand(std::string_view v, std::int64_t read) {
     return Fault{code::pindalaLiigaSuur, Level::error, 0,
                  "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
                      std::to_string(read) +
-                     ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt kirjutatud "
+                     ", mis on rohkem kui kogu Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
+                     "kirjutatud "
                      "muus ühikus kui tuhandetes km²"};
 }
 
