@@ -600,6 +600,11 @@ def messages_as_written(host):
         (slipped(lambda lines: setting(NAME - 1, b"    <nimi/>")(lines) or deleting(AREA)(lines)), "viga",
          "real %d alanud riigi lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik <riik>" % (NAME - 1),
          "rida-puudu"),
+        # An extra line in the first country, where the layout is not yet
+        # learnt: the line that is extra, not the area after it.
+        (b"<riigid>\n  <riik>\n    <nimi>Iirimaa</nimi>\n    <pealinn>Dublin</pealinn>\n    <rahvaarv>5,3</rahvaarv>\n"
+         b"    <pindala>70</pindala>\n  </riik>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n", "viga",
+         "rida on ilmselt üleliigne: siin peaks olema rahvaarvu rida <rahvaarv>, aga on <pealinn>", "rida-liiast"),
         # A comment's mark on a line of its own, quoted as the line it is.
         (slipped(lambda lines: lines.insert(AREA + 1, b"  -->") or lines.insert(NAME - 2, b"  <!--")), "viga",
          "rida on ilmselt üleliigne: siin peaks olema algusmärgendi rida <riik>, aga on „  <!--“", "rida-liiast"),

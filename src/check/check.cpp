@@ -404,8 +404,15 @@ private:
     }
     // Such a line where a documented tag was learnt: misspelt, or an extra
     // line, which the next line tells.
+    // While the layout is learnt, in a country whose name has the documented
+    // tag, this place's tag is the documented one too.
     bool misspeltValue(std::string_view line, Place place, std::string_view tag) const {
-        return layout_.has(place) && documented(layout_.of(place)) && undocumentedValue(line, tag);
+        return documentedHere(place) && undocumentedValue(line, tag);
+    }
+    bool documentedHere(Place place) const {
+        return layout_.has(place) ? documented(layout_.of(place))
+                                  : place != Place::name && layout_.has(Place::name) &&
+                                        documented(layout_.of(Place::name));
     }
     // Whether a line holds the tag of another of the layout's lines than
     // its own `tag`'s: a documented one, or one the file's countries have
@@ -467,7 +474,13 @@ private:
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
-        return layout_.has(place) ? ' ' + shownTag(layout_.of(place)) : std::string();
+        if (layout_.has(place)) {
+            return ' ' + shownTag(layout_.of(place));
+        }
+        const bool value =
+            place == Place::name || place == Place::population || place == Place::area;
+        return value && documentedHere(place) ? ' ' + shownTag(documentedTag(place))
+                                              : std::string();
     }
 
     // The comparison's steps: the lines handed to the XML reader, each
@@ -782,6 +795,9 @@ void Checker::atCountryLine(scan::Padded line) {
             inPlace = inPlace && !(p != place && layout_.is(p, tag));
         }
         inPlace = inPlace && !(place != Place::closing && layout_.is(Place::closing, tag));
+        // A tag no documented one where the documented one is due: an extra
+        // line, or this value's tag misspelt, which the next line tells.
+        inPlace = inPlace && !(valueLine && misspeltValue(line, place, tag));
     }
     const bool closingPassedOver = !valueLine && passedOver(line, Place::closing, {});
     inPlace = inPlace || closingPassedOver;
