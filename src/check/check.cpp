@@ -18,6 +18,7 @@
 #include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/ledger.h"
 #include "check/meaning.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
@@ -220,7 +221,8 @@ bool explainsOnly(std::string_view kind) {
 // of step is no longer the report's.
 class Checker {
 public:
-    Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter), xml_(meant_) {
+    Checker(Input& in, Reporter& reporter)
+        : in_(in), reporter_(reporter), ledger_(reporter), xml_(meant_) {
         xml_.replaceIllFormed();
     }
 
@@ -304,28 +306,21 @@ public:
 private:
     enum class State { inStep, seeking, listDone };
 
-    // Says what is found, in the order it is found; said_ holds it until the
-    // comparison has judged the lines it speaks of, since a rule's level for
-    // a value is the comparison's to decide.
+    // Says what is found, in the order it is found; the ledger holds it until
+    // the comparison has judged the lines it speaks of, since a rule's level
+    // for a value is the comparison's to decide.
     void post(Level level, std::size_t line, std::size_t column, std::string message,
               const char* code, std::optional<Value> value = std::nullopt) {
-        const bool held = !value &&
-                          (level == Level::error || code == std::string_view(code::nihe)) &&
-                          explainsOnly(code);
-        said_.push_back(
-            Said{Diagnostic{level, line, column, std::move(message), code}, value, held});
-        tentative_ += held;
+        const bool tentative = !value &&
+                               (level == Level::error || code == std::string_view(code::nihe)) &&
+                               explainsOnly(code);
+        ledger_.post(Diagnostic{level, line, column, std::move(message), code}, value, tentative);
     }
     // The same, put among what is held at its line, for what the comparison
     // finds after the lines around it have been said.
     void insert(Level level, std::size_t line, std::size_t column, std::string message,
                 const char* code) {
-        auto at = said_.end();
-        while (at != said_.begin() && std::prev(at)->d.line > line) {
-            --at;
-        }
-        said_.insert(at,
-                     Said{Diagnostic{level, line, column, std::move(message), code}, {}, false});
+        ledger_.insert(Diagnostic{level, line, column, std::move(message), code});
     }
     void say(Level level, std::size_t column, std::string message, const char* code) {
         post(level, lastNumber_, column, std::move(message), code);
@@ -495,7 +490,9 @@ private:
     void xmlStopped();
     void fallenBehind();
     void flush(bool end);
-    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const;
+    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
+        return ledger_.errorIn(from, to, valuesToo);
+    }
 
     // The most countries the report may read ahead of the XML reader (inside
     // a comment that hides them from XML, say) before the check stops
@@ -505,6 +502,7 @@ private:
 
     Input& in_;
     Reporter& reporter_;
+    Ledger ledger_;
 
     // Where the reading stands: the last line fed, and what the file is.
     std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
@@ -566,20 +564,13 @@ private:
     bool otherTagsSaid_ = false;
     bool otherAttributeSaid_ = false;
 
-    // What is said, held until the comparison has judged its lines.
-    struct Said {
-        Diagnostic d;
-        std::optional<Value> value;  // the value a rule's fault speaks of
-        // The line checker's account of the layout, said only where the
-        // comparison finds the report's reading wrong: it is no fault of its own.
-        bool tentative = false;
-    };
-    std::size_t tentative_ = 0;  // how many of said_ are tentative
-    void settle(std::size_t before, bool misread);
-    std::deque<Said> said_;
-    // The last line an error said (of the layout's only) was of: what the
-    // comparison would say there is said.
-    std::size_t lastError_ = 0, lastLayoutError_ = 0;
+    // What the line checker's accounts before line `before` come to, once the
+    // comparison has judged the countries there (Ledger::settle()).
+    void settle(std::size_t before, bool misread) {
+        if (ledger_.settle(before, misread)) {
+            stepSaid_ = false;
+        }
+    }
 };
 
 void Checker::feed(scan::Padded line) {
@@ -1073,22 +1064,6 @@ void Checker::judgeNext() {
     meant_.done.pop_front();
 }
 
-// Whether an error is held that was said of a line from `from` to `to`: any
-// one, or one of the layout's only (not of a value).
-bool Checker::errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
-    const std::size_t said = valuesToo ? lastError_ : lastLayoutError_;
-    if (said >= from && said <= to && said != 0) {
-        return true;
-    }
-    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
-        if (it->d.level == Level::error && it->d.line >= from && it->d.line <= to &&
-            (valuesToo || !it->value)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace {
 
 // A value in thousandths as a person writes it: 45339 as 45,339, 5000 as 5.
@@ -1144,19 +1119,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
     const bool layoutFault = errorIn(from, to, false);
     for (std::size_t k = 0; k < valueCount; ++k) {
         const Value value = static_cast<Value>(k);
-        bool ruled = false;
-        for (Said& said : said_) {
-            if (said.value != value || said.d.line < from || said.d.line > to ||
-                said.d.level == Level::note) {
-                continue;
-            }
-            ruled = true;
-            if (verdict.differs[k]) {
-                said.d.level = Level::error;
-            } else if (said.d.level == Level::error) {
-                said.d.level = Level::warning;  // odd, but read as meant
-            }
-        }
+        const bool ruled = ledger_.rule(from, to, value, verdict.differs[k]);
         if (!verdict.differs[k] || ruled || layoutFault) {
             continue;
         }
@@ -1297,20 +1260,19 @@ void Checker::xmlStopped() {
     if (r.opened != 0) {
         from = std::min(from, r.opened);
     }
-    if (errorIn(from, r.line, true) || (atTheEnd && reporter_.errors() != 0)) {
+    if (errorIn(from, r.line, true) || (atTheEnd && ledger_.errorsSaid() != 0)) {
         return;
     }
     // A warning said there (a closing tag missing) is what leaves the file
     // no XML: it is the error.
-    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
-        Said& said = *it;
-        if (said.d.level == Level::warning && said.d.line >= from && said.d.line <= r.line) {
+    if (Diagnostic* said = ledger_.lastWarningIn(from, r.line); said != nullptr) {
+        {
             // The cause right after the fault it follows from; past the
             // file's last line there is nothing further to be unknown.
-            said.d.level = Level::error;
-            std::string& m = said.d.message;
+            said->level = Level::error;
+            std::string& m = said->message;
             const std::size_t clause = std::min(m.find(';'), m.find(':'));
-            const bool atLastLine = said.d.line >= lastNumber_;
+            const bool atLastLine = said->line >= lastNumber_;
             if (clause < m.size() && m[clause] == ':') {
                 m[clause] = ';';
             }
@@ -1365,34 +1327,9 @@ void Checker::fallenBehind() {
     xmlOver_ = true;
 }
 
-// What the line checker found before line `before`, settled: a fault where
-// the comparison found a misreading (`misread`), else not said at all, with
-// the note that the report reads out of step, which it did not.
-void Checker::settle(std::size_t before, bool misread) {
-    if (tentative_ == 0) {
-        return;
-    }
-    for (auto it = said_.begin(); it != said_.end();) {
-        if (!it->tentative || it->d.line >= before) {
-            ++it;
-            continue;
-        }
-        --tentative_;
-        if (misread) {
-            it->tentative = false;
-            ++it;
-            continue;
-        }
-        if (it->d.code == std::string_view(code::nihe)) {
-            stepSaid_ = false;
-        }
-        it = said_.erase(it);
-    }
-}
-
 // What is held is said once no country still to be judged can speak of it.
 void Checker::flush(bool end) {
-    if (said_.size() > mostAhead && !xmlOver_) {
+    if (ledger_.size() > mostAhead && !xmlOver_) {
         fallenBehind();
     }
     std::size_t frontier = std::numeric_limits<std::size_t>::max();
@@ -1407,16 +1344,7 @@ void Checker::flush(bool end) {
     if (!end && xmlOver_ && !meant_.done.empty()) {
         frontier = std::min(frontier, meant_.done.front().start.line);
     }
-    while (!said_.empty() && said_.front().d.line < frontier && (end || !said_.front().tentative)) {
-        const Said& said = said_.front();
-        if (said.d.level == Level::error) {
-            lastError_ = std::max(lastError_, said.d.line);
-            lastLayoutError_ =
-                said.value ? lastLayoutError_ : std::max(lastLayoutError_, said.d.line);
-        }
-        reporter_.say(said.d);
-        said_.pop_front();
-    }
+    ledger_.sayBefore(frontier, end);
     if (xmlOver_ && meant_.done.empty()) {
         read_.clear();
     }
