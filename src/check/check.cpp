@@ -790,7 +790,7 @@ void Checker::atCountryLine(scan::Padded line) {
         // line, or this value's tag misspelt, which the next line tells.
         inPlace = inPlace && !(valueLine && misspeltValue(line, place, tag));
     }
-    const bool closingPassedOver = !valueLine && passedOver(line, Place::closing, {});
+    const bool closingPassedOver = !inPlace && !valueLine && passedOver(line, Place::closing, {});
     inPlace = inPlace || closingPassedOver;
     if (!inPlace && valueLine && misspeltValue(line, place, tag)) {
         pending_ = true;
@@ -821,8 +821,9 @@ void Checker::atCountryLine(scan::Padded line) {
     // One value with more elements on its line is read in step, and the
     // comparison judges it; the layout's other lines on it put the report
     // out of step.
-    if (!closingPassedOver && (!valueLine || holdsOtherLines(line, tag)) &&
-        moreLines(line, valueLine ? 2 : 1)) {
+    const std::size_t most = valueLine ? 2 : 1;
+    if (!closingPassedOver && tagsIn(line) > 2 && (!valueLine || holdsOtherLines(line, tag)) &&
+        moreLines(line, most)) {
         outOfStepAt(lastNumber_, line, place, tag, true);
         return;
     }

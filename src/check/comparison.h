@@ -197,19 +197,30 @@ public:
         }
         Frame& frame = frames_[used_];
         frame.kind = kindOf(name);
-        frame.name.assign(name.data(), name.size());
+        if (frame.kind == valueCount) {  // a known tag's name is its kind
+            frame.name.assign(name.data(), name.size());
+        }
         frame.at = frame.textAt = at;
         frame.text.clear();
         frame.holdsElements = frame.holdsCountry = false;
         frame.translation = false;
-        for (std::size_t v = 0; v < valueCount; ++v) {
-            frame.scale[v] = used_ != 0 ? frames_[used_ - 1].scale[v] : Scale{};
+        // Nearly every file has no unit in an attribute: nothing copied then.
+        if (used_ != 0 && frames_[used_ - 1].scaled) {
+            for (std::size_t v = 0; v < valueCount; ++v) {
+                frame.scale[v] = frames_[used_ - 1].scale[v];
+            }
+            frame.scaled = true;
+        } else if (frame.scaled) {
+            for (Scale& scale : frame.scale) {
+                scale = Scale{};
+            }
+            frame.scaled = false;
         }
         for (const xml::Attribute& a : attributes) {
             frame.translation = frame.translation || a.name == "xml:lang";
             attribute(frame, a, at);
         }
-        frame.firstChild = children_.size();
+        frame.firstChild = childrenUsed_;
         ++used_;
     }
     // Text matters inside a value, and in an element that holds no other
@@ -238,32 +249,42 @@ public:
         Frame& frame = frames_[used_ - 1];
         Frame* parent = used_ >= 2 ? &frames_[used_ - 2] : nullptr;
         bool documented = false;
-        for (std::size_t i = frame.firstChild; i < children_.size(); ++i) {
+        for (std::size_t i = frame.firstChild; i < childrenUsed_; ++i) {
             documented = documented || children_[i].kind != valueCount;
         }
         if (frame.kind != valueCount || (!documented && !frame.holdsCountry && used_ > 2)) {
             // A value, or an element inside a country that means nothing to
             // the report: its parent's child.
-            children_.resize(frame.firstChild);
+            childrenUsed_ = frame.firstChild;
             if (parent != nullptr) {
-                children_.emplace_back();
-                Child& child = children_.back();
+                // The children are kept from country to country, so that
+                // their texts keep their buffers.
+                if (childrenUsed_ == children_.size()) {
+                    children_.emplace_back();
+                }
+                Child& child = children_[childrenUsed_++];
                 child.kind = frame.kind;
                 child.translation = frame.translation;
-                child.name = frame.name;
+                if (frame.kind == valueCount) {
+                    child.name = frame.name;
+                }
                 child.value.present = true;
                 child.value.nested = frame.holdsElements;
                 child.value.twice = false;
-                child.value.text = frame.text;
                 child.value.at = frame.text.empty() ? frame.at : frame.textAt;
+                child.value.text.swap(frame.text);  // buffers pass round, none copied
                 child.value.element = frame.at;
-                child.value.scale = frame.kind != valueCount ? frame.scale[frame.kind] : Scale{};
+                if (frame.scaled && frame.kind != valueCount) {
+                    child.value.scale = frame.scale[frame.kind];
+                } else if (child.value.scale.given) {
+                    child.value.scale = Scale{};
+                }
             }
         } else if (documented || (!frame.holdsCountry && used_ == 2)) {
             country_.start = frame.at;
             country_.end = at.line;
             assign(frame.firstChild, documented);
-            children_.resize(frame.firstChild);
+            childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
             ++count_;
@@ -271,7 +292,7 @@ public:
                 parent->holdsCountry = true;
             }
         } else {
-            children_.resize(frame.firstChild);
+            childrenUsed_ = frame.firstChild;
             if (frame.holdsCountry) {
                 listEnd_ = at.line;
                 if (parent != nullptr) {
@@ -328,6 +349,7 @@ private:
         bool translation = false;
         std::size_t firstChild = 0;  // its children in children_, from here
         Scale scale[valueCount];     // the units its attributes, or its parents', give
+        bool scaled = false;         // any of them is given
     };
 
     // An attribute of an element: a unit or a scale for its values, or for
@@ -368,6 +390,7 @@ private:
                                          : named == valueCount || named == v;
                 if (applies) {
                     frame.scale[v] = scaleNamed(a.value, v == 1);
+                    frame.scaled = true;
                     frame.scale[v].said = a.name + "=\"" + a.value + "\"";
                 }
             }
@@ -419,10 +442,10 @@ private:
         }
         country_.unknownTag.clear();
         country_.unknownAt = {0, 0};
-        const std::size_t used = children_.size() - first;
+        const std::size_t used = childrenUsed_ - first;
         if (documented) {
             bool translated[valueCount] = {false, false, false};
-            for (std::size_t i = first; i < children_.size(); ++i) {
+            for (std::size_t i = first; i < childrenUsed_; ++i) {
                 const Child& child = children_[i];
                 if (child.kind == valueCount) {
                     if (country_.unknownTag.empty()) {
@@ -458,7 +481,7 @@ private:
         // The tags' order, counted, so that a country that is not as most
         // are can be told at the end.
         std::string tags;
-        for (std::size_t i = first; i < children_.size(); ++i) {
+        for (std::size_t i = first; i < childrenUsed_; ++i) {
             tags += '<' + children_[i].name + '>';
         }
         for (Layout& layout : layouts_) {
@@ -489,7 +512,8 @@ private:
 
     std::vector<Frame> frames_;  // frames_[0, used_) are open
     std::size_t used_ = 0;
-    std::vector<Child> children_;
+    std::vector<Child> children_;  // [0, childrenUsed_): the open elements' children
+    std::size_t childrenUsed_ = 0;
     MeantCountry country_;
     bool rootDocumented_ = false;
     std::size_t listEnd_ = 0;
