@@ -628,6 +628,11 @@ def messages_as_written(host):
         found = [(d[2], d[3], d[4]) for d in diagnostics(lines)]
         if (level, message, code) not in found:
             failures.append("expected %r among\n%r" % ((level, message, code), found[:4]))
+    # The sum of the file whose 5000 countries are in a comment: the two it
+    # holds, and the report's count beside them.
+    status, lines, _ = run_check(host, hidden)
+    if not lines[-1:] or not lines[-1].startswith(FIXED + ": 2 riiki (aruandes 5002), "):
+        failures.append("5000 countries in a comment: summed up as %r" % lines[-1:])
     return "\n".join(failures)
 
 

@@ -248,7 +248,7 @@ public:
     }
     bool countryRead() {
         ++reportCountries_;
-        if (!xmlOver_) {
+        if (!xmlOver_ && !counting_) {
             read_.push_back(reading_);
             if (read_.size() > mostAhead) {
                 fallenBehind();
@@ -556,6 +556,7 @@ private:
     MeantCountries meant_;
     xml::Reader xml_;
     bool xmlOver_ = false;     // the XML reading has ended, and what ended it been said
+    bool counting_ = false;    // the comparison has stopped, XML only counts the countries
     std::size_t unread_ = 0;   // the bytes added to the XML reader since it last read
     ReadCountry reading_;      // the country the report is reading
     Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
@@ -1032,6 +1033,9 @@ void Checker::judge(bool end) {
     if (end && !xmlOver_) {
         xml_.feed();
     }
+    if (counting_) {
+        meant_.done.clear();
+    }
     // A country is judged once the line after it is, where the line checker
     // says what a line it held back was.
     while (!meant_.done.empty() && (end || meant_.done.front().end < lastNumber_)) {
@@ -1325,16 +1329,17 @@ void Checker::fallenBehind() {
     }
     read_.clear();
     meant_.done.clear();
-    xmlOver_ = true;
+    // XML reads on, so that the sum counts the countries the file holds.
+    counting_ = true;
 }
 
 // What is held is said once no country still to be judged can speak of it.
 void Checker::flush(bool end) {
-    if (ledger_.size() > mostAhead && !xmlOver_) {
+    if (ledger_.size() > mostAhead && !xmlOver_ && !counting_) {
         fallenBehind();
     }
     std::size_t frontier = std::numeric_limits<std::size_t>::max();
-    if (!end && !xmlOver_) {
+    if (!end && !xmlOver_ && !counting_) {
         frontier = !meant_.done.empty()        ? meant_.done.front().start.line
                    : meant_.openCountry() != 0 ? meant_.openCountry()
                                                : xml_.line();
