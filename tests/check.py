@@ -193,6 +193,40 @@ SLIPS = {
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
                                             (POPULATION, VALUE, "hoiatus", "koma-ees-tühi")),
+    # A comma with no digit after it, a space before the comma, two spaces
+    # after it (no form a person's reading knows), an empty file (no XML at
+    # all) and a country on one line.
+    "a population ending in its comma": (value(POPULATION - 1, b"5,3", b"5,"),
+                                         (POPULATION, VALUE, "viga", "koma-järel-tühi")),
+    # "5 ,3" is read as 5300, as meant: the space is a warning, where it stands.
+    "a space before the comma": (value(POPULATION - 1, b"5,3", b"5 ,3"),
+                                 (POPULATION, VALUE + 1, "hoiatus", "tühik-koma-ees")),
+    "two spaces after the comma": (value(POPULATION - 1, b"5,3", b"5,  3"),
+                                   (POPULATION, VALUE, "viga", "arv-tundmatu")),
+    "an empty file": (lambda lines: lines.clear(), (1, 1, "viga", "tühi-fail")),
+    "a country on one line": (lambda lines: lines.__setitem__(slice(NAME - 2, AREA + 1), [
+        b"  <riik><nimi>Iirimaa</nimi><rahvaarv>5,3</rahvaarv><pindala>70</pindala></riik>"]),
+        (NAME - 1, 3, "viga", "mitu-rida-real")),
+    # The same value twice on its line: what the file means is not known.
+    "a population twice on its line": (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
+                                       (POPULATION, VALUE, "viga", "topelt-väärtus")),
+    # A unit or a scale in an attribute of the value, which the report does
+    # not read: a known one gives what the file means (45,339 thousand km²,
+    # 1,365 million), an unknown one leaves it unknown; another attribute of a
+    # number is a warning, once a file, at its element.
+    "an area in km² by an attribute": (setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode()),
+                                       (AREA, len('    <pindala yksus="km²">'.encode()) + 1, "viga", "aruanne-erineb")),
+    "an area in square miles by an attribute": (setting(AREA - 1, b'    <pindala unit="sq mi">27133</pindala>'),
+                                                (AREA, len(b'    <pindala unit="sq mi">') + 1, "viga", "aruanne-erineb")),
+    # 5300 without a comma is read as 5300 million: the rule's warning is the error.
+    "a population in thousands by an attribute": (setting(POPULATION - 1, b'    <rahvaarv yksus="tuhat">5300</rahvaarv>'),
+                                                  (POPULATION, len(b'    <rahvaarv yksus="tuhat">') + 1, "viga", "komata")),
+    "an area in a unit the check does not know": (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
+                                                  (AREA, len(b'    <pindala yksus="km">') + 1, "viga", "atribuudi-ühik")),
+    "a list's unit for every area": (lambda lines: lines.__setitem__(0, '<riigid pindala-yksus="km²">'.encode()),
+                                     (5, len(b"    <pindala>") + 1, "viga", "aruanne-erineb")),
+    "another attribute of a number": (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
+                                      (AREA, 5, "hoiatus", "atribuut")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -305,9 +339,13 @@ def clean_files(host):
     rng_rows = b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % ((i * 7919) % 2000, i % 10), b"%d" % (1 + (i * 104729) % 20000))
         for i in range(3000)) + b"</riigid>\n"
-    renamed = sample()
+    english = sample()
     for old, new in [(b"riigid>", b"list>"), (b"riik>", b"country>"), (b"nimi>", b"name>"),
                      (b"rahvaarv>", b"population>"), (b"pindala>", b"area>")]:
+        english = english.replace(old, new)
+    # Tags the check does not know: n, r and p for the values.
+    renamed = english
+    for old, new in [(b"name>", b"n>"), (b"population>", b"r>"), (b"area>", b"p>")]:
         renamed = renamed.replace(old, new)
     files = {
         "the sample": (sample(), 45, ZERO_AREAS),
@@ -328,6 +366,8 @@ def clean_files(host):
                                                                 b"\xef\xbb\xbf  <riik>\n    <nimi>Iirimaa"), 45, ZERO_AREAS),
         "a namespace prefix": (sample().replace(b"<riik>", b'<r:riik xmlns:r="urn:x">').replace(b"</riik>", b"</r:riik>"),
                                45, ZERO_AREAS),
+        # Tags in English mean what they say.
+        "tags in English": (english, 45, ZERO_AREAS),
     }
     failures = []
     for what, (data, countries, notes) in files.items():
@@ -336,15 +376,16 @@ def clean_files(host):
         faults = [d for d in found if d[2] != "märkus"]
         if faults or status != 0 or stderr or lines[-1:] != [summary(countries, 0, 0, notes)]:
             failures.append("%s: status %d, faults %r, last line %r" % (what, status, faults[:3], lines[-1:]))
-    # Other tag names throughout: read by their order, as the report reads
-    # them, with one warning at the first country that the check takes them so.
+    # Tag names the check does not know throughout: read by their order, as
+    # the report reads them, with one warning at the first country that the
+    # check takes them so.
     status, lines, stderr = run_check(host, renamed)
     faults = [d for d in diagnostics(lines) if d[2] != "märkus"]
     if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-märgendid")] or status != 0:
         failures.append("other tag names: status %d, faults %r" % (status, faults))
     # A misspelt tag in the first country of such a file is one error, at
     # that country, whose tags are not as most countries' are.
-    misspelt = renamed.replace(b"<population>", b"<populaton>", 1).replace(b"</population>", b"</populaton>", 1)
+    misspelt = renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1)
     status, lines, stderr = run_check(host, misspelt)
     faults = [d[:3] + d[4:] for d in diagnostics(lines) if d[2] != "märkus"]
     if status != 1 or faults != [(2, 3, "hoiatus", "muud-märgendid"), (2, 3, "viga", "märgend-erineb")]:
@@ -373,6 +414,58 @@ def clean_files(host):
         at_andorra = [(d[2], d[4]) for d in diagnostics(lines) if d[0] == andorra]
         if [level for level, _ in at_andorra] != ["viga"]:
             failures.append("area %r: %r at line %d" % (area, at_andorra, andorra))
+    return "\n".join(failures)
+
+
+def wrapped(lines):
+    lines[0] = b"<andmed>" + lines[0]
+    lines[CLOSE - 1] += b"</andmed>"
+
+
+# Shapes that people and tools write, which the report reads as meant: XML
+# reads the same countries from them, and so the check finds no error.
+SHAPES = {
+    "a wrapper around the list": wrapped,
+    # The list closed after Iirimaa and opened again on the next country's line.
+    "two lists in a wrapper": lambda lines: wrapped(lines) or lines.__setitem__(AREA, lines[AREA] + b"</riigid>") or
+    lines.__setitem__(AREA + 1, b"  <riigid>" + lines[AREA + 1].strip()),
+    "a code on the opening line": lambda lines: lines.__setitem__(NAME - 2, lines[NAME - 2] + b"<kood>IE</kood>"),
+    "a capital after the area": lambda lines: lines.__setitem__(AREA - 1, lines[AREA - 1] + b"<pealinn>Dublin</pealinn>"),
+    "a year on the closing line": setting(AREA, b"    <aasta>2023</aasta></riik>"),
+    "the name again in English": lambda lines: lines.__setitem__(NAME - 1, lines[NAME - 1] +
+                                                                 b'<nimi xml:lang="en">Ireland</nimi>'),
+    "tags inside a comment": lambda lines: lines.__setitem__(POPULATION - 1, lines[POPULATION - 1] +
+                                                             b"<!-- <riik><nimi>X</nimi> -->"),
+    "one country's tags in English": lambda lines: lines.__setitem__(NAME - 1, b"    <name>Iirimaa</name>"),
+    # Attributes that keep the meaning: the documented units, a language, a source.
+    "the documented units in attributes": lambda lines: lines.__setitem__(0, b'<riigid rahvaarv-yksus="mln">') or
+    lines.__setitem__(AREA - 1, '    <pindala yksus="tuh km²">70</pindala>'.encode()),
+    "a language and a source": lambda lines: lines.__setitem__(NAME - 1, b'    <nimi xml:lang="et">Iirimaa</nimi>') or
+    lines.__setitem__(POPULATION - 1, b'    <rahvaarv allikas="CSO">5,3</rahvaarv>'),
+}
+
+
+@case
+def shapes_read_as_meant(host):
+    """Files XML reads as the documented list, in shapes other than the
+    documented one, each read by the report as meant: no error, status 0,
+    and the summary counts the 45 countries the file holds."""
+    failures = []
+    for what, change in SHAPES.items():
+        status, lines, stderr = run_check(host, slipped(change))
+        errors = [d for d in diagnostics(lines) if d[2] == "viga"]
+        if errors or status != 0 or stderr or not lines[-1].startswith(FIXED + ": 45 riiki, 0 viga"):
+            failures.append("%s: status %d, errors %r, last line %r" % (what, status, errors[:2], lines[-1:]))
+    # A country on the list's own line, in a file longer than the pieces the
+    # check reads: XML reads it, the report does not (its first line is no
+    # country's), and the sum says both numbers.
+    rows = b"".join(record(b"R%d" % i, b"1,0", b"1") for i in range(400))
+    data = b"<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>\n" + rows + b"</riigid>\n"
+    status, lines, _ = run_check(host, data)
+    found = [d[:3] + d[4:] for d in diagnostics(lines)]
+    if status != 1 or found[:1] != [(1, 9, "viga", "riik-lugemata")] or \
+            lines[-1:] != ["%s: 401 riiki (aruandes 400), %d viga, 0 hoiatust, 0 märkust" % (FIXED, len(found))]:
+        failures.append("a country on the list's line: status %d, %r, %r" % (status, found[:3], lines[-1:]))
     return "\n".join(failures)
 
 
@@ -405,12 +498,141 @@ def messages_in_full(host):
           " [rida-puudu]" % (FIXED, POPULATION),
           "%s:%d:5: märkus: siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist [nihe]"
           % (FIXED, POPULATION)]),
+        # A warning that leaves the file no XML is an error, its cause said
+        # right after the fault; at the file's last line nothing is past it.
+        (setting(NAME - 1, b"    <nimi>Iirimaa"),
+         ["%s:%d:%d: viga: nime real puudub lõpumärgend, nii et fail pole korrektne XML ja kontroll ei "
+          "saa teada, mida see siit alates tähendab; aruanne loeb väärtuse rea lõpuni [lõpumärgend-puudu]"
+          % (FIXED, NAME, len(b"    <nimi>Iirimaa") + 1)]),
+        (deleting(CLOSE - 1),
+         ["%s:%d:1: viga: loetelu lõpurida puudub, nii et fail pole korrektne XML; aruanne loeb "
+          "andmefaili lõpuni [loetelu-lõpp-puudu]" % (FIXED, CLOSE - 1)]),
     ]
     for change, expected in rows:
         status, lines, _ = run_check(host, slipped(change))
         got = [line for line in lines if DIAGNOSTIC.match(line) and "pindala on 0" not in line]
         if got != expected:
             failures.append("got %r\nexpected %r" % (got, expected))
+    return "\n".join(failures)
+
+
+@case
+def messages_of_the_comparison(host):
+    """The comparison's messages name what they speak of and say what
+    differs: the country by its name, the control character that the two
+    same-looking names hold, the attribute that gives the file's unit."""
+    import model
+    ireland = model.form(model.density(model.f32(5300), 70))
+    rows = [
+        (value(NAME - 1, b"Iirimaa", b"Iiri\x7fmaa"),
+         "%s:%d:11: viga: nimi „Iiri\\x7fmaa“: nimes on juhtmärk \\x7f, mille aruanne kirjutab muutmata kujul "
+         "[aruanne-erineb]" % (FIXED, NAME)),
+        (setting(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
+         "%s:%d:5: viga: märgend <rahvarv> pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
+         "nii et riigil „Iirimaa“ pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 5300 (tuhandetes) "
+         "[tundmatu-märgend]" % (FIXED, POPULATION)),
+        (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
+         "%s:%d:%d: viga: rahvaarv „5,3“: riigil „Iirimaa“ on see väärtus kaks korda, nii et kontroll ei saa "
+         "teada, mida fail tähendab; aruanne loeb väärtuseks 5300 (tuhandetes) ja kirjutab tiheduseks %s "
+         "[topelt-väärtus]" % (FIXED, POPULATION, VALUE, ireland)),
+        (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
+         '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
+         "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
+         "[atribuudi-ühik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
+         '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
+         "atribuute ei loe [atribuut]" % (FIXED, AREA)),
+    ]
+    failures = []
+    for change, expected in rows:
+        status, lines, _ = run_check(host, slipped(change))
+        if expected not in lines:
+            failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
+    # A known unit: what the file means, in thousands of km² as it writes them.
+    status, lines, _ = run_check(host, slipped(setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode())))
+    said = '%s:%d:%d: viga: pindala „70273“: aruanne loeb väärtuseks 70273, faili järgi (atribuudiga „yksus="km²"“) ' \
+           "on see 70,273; aruanne kirjutab tiheduseks %s, mitte " % (
+               FIXED, AREA, len('    <pindala yksus="km²">'.encode()) + 1, model.form(model.density(model.f32(5300), 70273)))
+    if not any(l.startswith(said) for l in lines):
+        failures.append("expected a line beginning %r among\n%r" % (said, lines[:3]))
+    return "\n".join(failures)
+
+
+@case
+def messages_as_written(host):
+    """Messages whose words were wrong or hard to read, each as it now reads
+    (level, message, code) on the slip that gives it."""
+    renamed = sample()
+    for old, new in [(b"nimi>", b"n>"), (b"rahvaarv>", b"r>"), (b"pindala>", b"p>")]:
+        renamed = renamed.replace(old, new)
+    first = SAMPLE[2].strip()[len(b"<nimi>"):-len(b"</nimi>")].decode()
+    # 5000 countries in a comment whose marks end the lines around them.
+    hidden = b"<riigid>\n" + record(b"A", b"1,0", b"1")[:-1] + b"<!--\n" + b"".join(
+        record(b"R%d" % i, b"1,0", b"1") for i in range(5000))[:-1] + b"-->\n" + record(b"B", b"1,0", b"1") + b"</riigid>\n"
+    rows = [
+        (slipped(value(NAME - 1, b"Iirimaa", b"A & B")), "viga",
+         "fail pole siin korrektne XML: märk & ei alusta viidet (XML-is kirjutatakse see &amp;); aruanne loeb ridu oma "
+         "reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates tähendab", "xml-vigane"),
+        (renamed, "hoiatus",
+         "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: kontroll võtab, nagu "
+         "aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks ja kolmanda pindalaks; kontrolli lubadus "
+         "kehtib ainult nende märgendite kohta", "muud-märgendid"),
+        (renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1), "viga",
+         "riigi „%s“ väärtuste märgendid on „<n><rr><p>“, enamikul riikidest (44 riigil) aga „<n><r><p>“: kontroll "
+         "loeb väärtused nende järjekorra järgi ega tea, kumb on kirjaviga" % first, "märgend-erineb"),
+        (slipped(inserting(0, b'<?xml version="1.0"?>')), "viga",
+         "päises on ilmselt üks üleliigne rida (rida 1 „<?xml version=\"1.0\"?>“; loetelu algab real 2): aruanne loeb "
+         "rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes", "päis-liiast"),
+        (slipped(lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"])), "viga",
+         "päises on ilmselt 2 üleliigset rida (read 1 ja 2, esimene „<?xml version=\"1.0\"?>“; loetelu algab real 3): "
+         "aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
+         "päis-liiast"),
+        (slipped(value(POPULATION - 1, b"5,3", b"5300000")), "viga",
+         "rahvaarv „5300000“: aruanne loeb väärtuseks 5300000000 (tuhandetes), mis on rohkem kui maailma rahvaarv "
+         "(8300 miljonit); rahvaarv on ilmselt kirjutatud muus ühikus kui miljonites", "rahvaarv-liiga-suur"),
+        (slipped(value(AREA - 1, b"70", b"70273000")), "viga",
+         "pindala „70273000“: aruanne loeb väärtuseks 70273000, mis on rohkem kui kogu Maa maismaa (148 940 tuhat "
+         "km²); pindala on ilmselt kirjutatud muus ühikus kui tuhandetes km²", "pindala-liiga-suur"),
+        (slipped(value(NAME - 1, b"Iirimaa", b"I&iacute;rimaa")), "viga",
+         "viide „&iacute;“ pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, ja XML-i lugeja "
+         "lõpetab siin veaga; kirjuta viite asemel märk ise", "tundmatu-viide"),
+        # An empty name: the country named by the line it begins on.
+        (slipped(lambda lines: setting(NAME - 1, b"    <nimi/>")(lines) or deleting(AREA)(lines)), "viga",
+         "real %d alanud riigi lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik <riik>" % (NAME - 1),
+         "rida-puudu"),
+        # An extra line in the first country, where the layout is not yet
+        # learnt: the line that is extra, not the area after it.
+        (b"<riigid>\n  <riik>\n    <nimi>Iirimaa</nimi>\n    <pealinn>Dublin</pealinn>\n    <rahvaarv>5,3</rahvaarv>\n"
+         b"    <pindala>70</pindala>\n  </riik>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n", "viga",
+         "rida on ilmselt üleliigne: siin peaks olema rahvaarvu rida <rahvaarv>, aga on <pealinn>", "rida-liiast"),
+        # A comment's mark on a line of its own, quoted as the line it is.
+        (slipped(lambda lines: lines.insert(AREA + 1, b"  -->") or lines.insert(NAME - 2, b"  <!--")), "viga",
+         "rida on ilmselt üleliigne: siin peaks olema algusmärgendi rida <riik>, aga on „  <!--“", "rida-liiast"),
+        # A country's values in attributes, which the report does not read:
+        # no header line, no value XML has.
+        (b"<riigid>\n" + b"".join(b'  <riik nimi="%s" rahvaarv="%s" pindala="%s"/>\n' % row for row in
+                                  [(b"Eesti", b"1,3", b"45"), (b"L\xc3\xa4ti", b"1,9", b"65")]) + b"</riigid>\n", "viga",
+         "real 2 algaval riigil pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 0 ja kirjutab tiheduseks nan",
+         "arv-tundmatu"),
+        # Tags inside a comment are not counted: five, and the comment's two.
+        (b"<riigid>\n  <riik><!-- <a><b> --><nimi>A</nimi><rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
+         b"  </riik>\n</riigid>\n", "viga",
+         "real on mitu andmefaili rida (5 märgendit), aga aruanne loeb igalt realt ühe väärtuse", "mitu-rida-real"),
+        # The report far ahead of XML: no count the check does not know.
+        (hidden, "viga", "aruanne loeb siit alates riike, mida XML-i järgi pole (näiteks on need kommentaaris); "
+         "kontroll ei võrdle faili edasi", "riik-liigne"),
+    ]
+    failures = []
+    for data, level, message, code in rows:
+        status, lines, _ = run_check(host, data)
+        found = [(d[2], d[3], d[4]) for d in diagnostics(lines)]
+        if (level, message, code) not in found:
+            failures.append("expected %r among\n%r" % ((level, message, code), found[:4]))
+    # The sum of the file whose 5000 countries are in a comment: the two it
+    # holds, and the report's count beside them.
+    status, lines, _ = run_check(host, hidden)
+    if not lines[-1:] or not lines[-1].startswith(FIXED + ": 2 riiki (aruandes 5002), "):
+        failures.append("5000 countries in a comment: summed up as %r" % lines[-1:])
     return "\n".join(failures)
 
 
@@ -786,6 +1008,71 @@ def with_references_read(name: bytes) -> bytes:
     return re.sub(rb"&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-z]+);", read, name)
 
 
+KNOWN_TAGS = {"nimi": "nimi", "rahvaarv": "rahvaarv", "pindala": "pindala",
+              "name": "nimi", "population": "rahvaarv", "area": "pindala"}
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+# The attributes that give a number a unit or a scale, and the values that
+# keep the documented one; any other value changes the number or leaves it
+# unknown, which the report, reading no attribute, cannot print as meant.
+UNIT_WORDS = ("yksus", "ühik", "uhik", "unit", "units", "uom", "kordaja", "scale", "multiplier")
+DOCUMENTED_UNITS = {"rahvaarv": {"mln", "milj", "miljon", "miljonit", "million", "millions", "1000000"},
+                    "pindala": {"tuh km²", "tuh km2", "tuh. km²", "tuhat km²", "1000 km²", "thousand km²",
+                                "thousand km2", "1000"}}
+
+
+def units_of(element, inherited, own=None):
+    """The units an element's attributes give the numbers inside it, on
+    those `inherited`: an unprefixed one to both (to its own where it is a
+    value, `own`), pindala-yksus and the like to one."""
+    units = dict(inherited)
+    for name, value in element.attrib.items():
+        local = name.rsplit("}", 1)[-1].lower()
+        for word in UNIT_WORDS:
+            if local.endswith(word):
+                prefix = local[:-len(word)].rstrip("-_")
+                kind = KNOWN_TAGS.get(prefix) if prefix else None
+                if prefix and kind is None:
+                    continue
+                for k in ("rahvaarv", "pindala"):
+                    if (own is None and kind in (None, k)) or (own == k and kind in (None, k)):
+                        units[k] = " ".join(value.lower().split())
+                break
+    return units
+
+
+def local_name(tag):
+    return tag.rsplit("}", 1)[-1].rsplit(":", 1)[-1].lower()
+
+
+def xml_countries(root):
+    """The countries of a document, as a person takes them: each element
+    that holds a value by a known tag, at any depth (a wrapper, several
+    lists, other elements beside the values); an element right below the
+    root that holds no country, its children taken by their order.
+    (element, its children, whether its values have known tags), in
+    document order."""
+    found = []
+
+    def walk(element, depth, inherited):
+        children = list(element)
+        units = units_of(element, inherited)
+        if any(local_name(c.tag) in KNOWN_TAGS for c in children):
+            found.append((element, children, True, units))
+            return True
+        held = False
+        for child in children:
+            if local_name(child.tag) not in KNOWN_TAGS:
+                held = walk(child, depth + 1, units) or held
+        if not held and depth == 1:
+            found.append((element, children, False, units))
+            return True
+        return held
+
+    for child in root:
+        walk(child, 1, units_of(root, {}))
+    return found
+
+
 def meant_report(data):
     """What the report would print if it read `data` as XML and a person do:
     (the listing's lines of density and name, the average's line), or None
@@ -803,18 +1090,35 @@ def meant_report(data):
     except ET.ParseError:
         return None
     lines, inimesi, pind = [], 0, 0
-    for country in root:
-        values = {}
-        children = list(country)
-        for child in children:
-            local = child.tag.rsplit("}", 1)[-1].rsplit(":", 1)[-1].lower()
-            if local in ("nimi", "rahvaarv", "pindala"):
-                if local in values or len(child):
+    for country, children, documented, units in xml_countries(root):
+        if documented:
+            values, translated = {}, set()
+            for child in children:
+                local = KNOWN_TAGS.get(local_name(child.tag))
+                if local is None:
+                    continue
+                if len(child):
+                    return None
+                unit = units_of(child, units, local).get(local)
+                if unit is not None and unit not in DOCUMENTED_UNITS.get(local, ()):
+                    return None
+                # A name again in another language is no second value.
+                other_language = XML_LANG in child.attrib
+                if local in values and (other_language or local in translated):
+                    if not other_language:
+                        values[local] = child.text or ""
+                        translated.discard(local)
+                    continue
+                if local in values:
                     return None
                 values[local] = child.text or ""
-        if not values:  # other tags throughout: by their order, as the report reads them
+                if other_language:
+                    translated.add(local)
+        else:  # other tags throughout: by their order, as the report reads them
+            if any(len(c) for c in children) or units:
+                return None
             values = dict(zip(("nimi", "rahvaarv", "pindala"), (c.text or "" for c in children)))
-        if len(values) != 3 or any(len(c) for c in children):
+        if len(values) != 3:
             return None
         name, population, area = values["nimi"], meant_population(values["rahvaarv"]), meant_area(values["pindala"])
         if population is None or area is None or population % 1000 or any(ord(c) < 32 and c != "\t" for c in name):
@@ -955,7 +1259,70 @@ def promise_person_file(rng):
     return ("\n".join(lines) + "\n").encode(codec, errors="xmlcharrefreplace"), done
 
 
-def promise_file(rng):
+def at_one_of(pick, change):
+    """A change of one line among those `pick` takes, chosen at random; none
+    where no line is one."""
+    def made(ls, r):
+        chosen = [i for i, line in enumerate(ls) if pick(line)]
+        if chosen:
+            i = r.choice(chosen)
+            ls[i] = change(ls[i])
+    return made
+
+
+def is_value(line):
+    return line.strip().startswith(("<nimi>", "<rahvaarv>", "<pindala>"))
+
+
+def unit_attribute(ls, r):
+    """A unit or a scale on one number's element: known ones that keep the
+    documented unit, known ones that change it, and one no reader knows."""
+    chosen = [i for i, line in enumerate(ls) if line.strip().startswith(("<rahvaarv>", "<pindala>"))]
+    if chosen:
+        i = r.choice(chosen)
+        if "<rahvaarv>" in ls[i]:
+            ls[i] = ls[i].replace("<rahvaarv>", '<rahvaarv yksus="%s">' % r.choice(["mln", "tuhat", "inimest", "mld"]))
+        else:
+            ls[i] = ls[i].replace("<pindala>", "<pindala %s>" % r.choice(
+                ['yksus="km²"', 'unit="sq mi"', 'yksus="tuh km²"', 'kordaja="1000"', 'yksus="km"']))
+
+
+def other_attribute(ls, r):
+    """An attribute of a value that keeps its meaning, or that the check
+    does not know (a warning at most)."""
+    chosen = [i for i, line in enumerate(ls) if is_value(line)]
+    if chosen:
+        i = r.choice(chosen)
+        ls[i] = ls[i].replace(">", " %s>" % r.choice(['xml:lang="et"', 'allikas="ESA"', 'aasta="2023"', 'id="x1"',
+                                                     'tyyp="hinnang"']), 1)
+
+
+# Shapes that people and tools write, which XML reads as the documented
+# list: a wrapper around it, two lists in one, elements beside the values
+# on their lines, markup inside a comment.
+PROMISE_SHAPES = [
+    ("a wrapper around the list", lambda ls, r: ls.__setitem__(0, "<andmed>" + ls[0]) or
+     ls.__setitem__(len(ls) - 1, ls[-1] + "</andmed>")),
+    ("two lists in a wrapper", lambda ls, r: (lambda ends: ends and (
+        lambda i: ls.__setitem__(i, ls[i] + "</riigid>") or ls.__setitem__(i + 1, "  <riigid>" + ls[i + 1].strip()))(
+        r.choice(ends)))([i for i, l in enumerate(ls[:-1]) if l == "  </riik>" and ls[i + 1] == "  <riik>"]) or
+     ls.__setitem__(0, "<andmed>" + ls[0]) or ls.__setitem__(len(ls) - 1, ls[-1] + "</andmed>")),
+    ("a code on the opening line", at_one_of(lambda l: l == "  <riik>", lambda l: l + "<kood>EE</kood>")),
+    ("a capital after a value", at_one_of(is_value, lambda l: l + "<pealinn>Tallinn</pealinn>")),
+    ("a year on the closing line", at_one_of(lambda l: l == "  </riik>", lambda l: "    <aasta>2023</aasta></riik>")),
+    ("a name in another language", at_one_of(lambda l: l.strip().startswith("<nimi>"),
+                                              lambda l: l + '<nimi xml:lang="en">Name</nimi>')),
+    ("tags in a comment", at_one_of(lambda l: l.strip(), lambda l: l + "<!-- <riik><nimi>X</nimi> -->")),
+    ("a unit in an attribute", lambda ls, r: unit_attribute(ls, r)),
+    ("a unit for the list", lambda ls, r: ls.__setitem__(0, ls[0].replace("<riigid>", "<riigid %s>" % r.choice(
+        ['pindala-yksus="km²"', 'rahvaarv-yksus="mln"', 'area-unit="tuh km²"', 'rahvaarv-kordaja="tuhat"'])))),
+    ("an attribute that keeps the meaning", lambda ls, r: other_attribute(ls, r)),
+    ("a code on a line of its own", lambda ls, r: (lambda opening: opening and ls.insert(r.choice(opening) + 1, "    <kood>EE</kood>"))(
+        [i for i, l in enumerate(ls) if l == "  <riik>"])),
+]
+
+
+def promise_file(rng, layouts=None):
     """A short list with one or two slips of the kinds above, and what they were."""
     countries = [("Riik %d" % i, "%d,%d" % (rng.randrange(1, 200), rng.randrange(10)), "%d" % rng.randrange(1, 2000))
                  for i in range(rng.randrange(2, 6))]
@@ -975,28 +1342,19 @@ def promise_file(rng):
     lines.append("</riigid>")
     for i, what in enumerate(done):
         if what is None:
-            what, change = rng.choice(PROMISE_LAYOUTS)
+            what, change = rng.choice(layouts or PROMISE_LAYOUTS)
             change(lines, rng)
             done[i] = what
     data = ("\n".join(lines) + "\n").encode()
     return (data.replace(b"\n", b"\r\n") if rng.random() < 0.1 else data), done
 
 
-@case(slow=True)
-def the_promise(host):
-    """A seeded generator's files, one or two slips each, of many kinds: on
-    every file whose report differs from what Python's XML parser and a
-    person's number rules make of it, the check gives an error, and on none
-    read as meant (the listing and the average as the file means them, a
-    name's references read as its warning says) does it give one, but for
-    a construct it says it does not read. Then files of a person's white
-    space and spellings and of declared code pages, from a seed of their
-    own, held alike (a name's bytes read in the file's page)."""
-    rng = random.Random(34)
-    count = 60 if host.emulator else 240
+def hold_the_promise(host, rng, count, layouts=None):
+    """The promise held on `count` files of the generator's: the problems
+    found, and how many files were misread and read as meant."""
     problems, misread, read = [], 0, 0
     for i in range(count):
-        data, what = promise_file(rng)
+        data, what = promise_file(rng, layouts)
         meant = meant_report(data)
         report = blackbox.run(host, data)
         printed = printed_report(report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout)
@@ -1010,7 +1368,24 @@ def the_promise(host):
                 i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
         if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
             problems.append("file %d (%s): read as meant, but %r\n%r" % (i, ", ".join(what), errors[:2], data[:400]))
+        if as_meant and lines and not lines[-1].startswith("%s: %d riik" % (FIXED, len(meant[0]))):
+            problems.append("file %d (%s): %d countries, summed up as %r" % (i, ", ".join(what), len(meant[0]), lines[-1]))
     print("%d files: %d misread or of no known meaning, %d read as meant" % (count, misread, read))
+    return problems, misread, read
+
+
+@case(slow=True)
+def the_promise(host):
+    """A seeded generator's files, one or two slips each, of many kinds: on
+    every file whose report differs from what Python's XML parser and a
+    person's number rules make of it, the check gives an error, and on none
+    read as meant (the listing and the average as the file means them, a
+    name's references read as its warning says) does it give one, but for
+    a construct it says it does not read. Then files of a person's white
+    space and spellings and of declared code pages, from a seed of their
+    own, held alike (a name's bytes read in the file's page)."""
+    count = 60 if host.emulator else 240
+    problems, misread, read = hold_the_promise(host, random.Random(34), count)
     if misread < count // 4 or read < count // 10:
         problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
     # A person's white space and spellings, and code pages: files of their own.
@@ -1040,6 +1415,20 @@ def the_promise(host):
     if misread < person_count // 6 or read < person_count // 3:
         problems.append("%d person's files misread, %d read as meant: the generator tries too little" % (misread, read))
     return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count + person_count) if problems else "")
+
+
+@case(slow=True)
+def the_promise_in_other_shapes(host):
+    """The promise on files of the shapes people and tools write beside the
+    documented one (a wrapper, two lists, elements beside the values, tags
+    in a comment), with a slip of a value or none: an error exactly where
+    the report misreads, and the summary's count the file's on each file
+    read as meant."""
+    count = 40 if host.emulator else 160
+    problems, misread, read = hold_the_promise(host, random.Random(41), count, PROMISE_SHAPES)
+    if misread < count // 10 or read < count // 4:
+        problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
+    return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count) if problems else "")
 
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))

@@ -214,12 +214,46 @@ int main() {
         if (!nested.differs[0] || nested.differs[1] || nested.differs[2]) {
             fail("second country: only the name with markup in it should differ");
         }
-        // Other tags: taken by their order, as the report reads them.
-        if (r.countries.otherTags().line != 12 || third.of(check::Value::population).text != "5") {
-            fail("third country: other tags not taken by their order");
+        // Tags in English mean what they say, in any order.
+        if (r.countries.otherTags().line != 0 || third.of(check::Value::population).text != "1" ||
+            third.of(check::Value::area).text != "5") {
+            fail("third country: English tags not read by their names");
         }
         if (!r.countries.rootDocumented() || r.countries.listEnd() != 17) {
             fail("the list: its name or its end's line");
+        }
+    }
+    // A wrapper around two lists, a country's other elements beside its
+    // values, a name again in another language: countries at any depth,
+    // their values by their tags; other tags throughout, by their order.
+    {
+        Read r;
+        readDocument(
+            "<andmed><riigid>\n"
+            "  <riik><kood>EE</kood>\n    <nimi>Eesti</nimi><nimi xml:lang=\"en\">Estonia</nimi>\n"
+            "    <rahvaarv>1,3</rahvaarv>\n    <pindala>45</pindala><pealinn>Tallinn</pealinn>\n"
+            "  </riik></riigid>\n  <riigid><riik>\n    <nimi>Läti</nimi>\n"
+            "    <rahvaarv>1,9</rahvaarv>\n    <pindala>65</pindala>\n  </riik>\n"
+            "</riigid></andmed>\n",
+            r);
+        if (r.result.outcome != xml::Outcome::read || r.countries.done.size() != 2) {
+            fail("a wrapper around two lists: not read, or " +
+                 std::to_string(r.countries.done.size()) + " countries");
+        } else {
+            const check::MeantCountry& ee = r.countries.done[0];
+            const check::MeantCountry& lv = r.countries.done[1];
+            if (ee.start.line != 2 || ee.end != 6 || lv.start.line != 7 ||
+                check::compare(ee, {2, "Eesti", 1300, 45}).any() ||
+                check::compare(lv, {7, "Läti", 1900, 65}).any() || r.countries.listEnd() != 12) {
+                fail("a wrapper around two lists: countries' lines or values");
+            }
+        }
+        Read other;
+        readDocument("<l>\n  <c>\n    <n>C</n>\n    <r>1,0</r>\n    <p>5</p>\n  </c>\n</l>\n",
+                     other);
+        if (other.countries.done.size() != 1 || other.countries.otherTags().line != 2 ||
+            other.countries.done[0].of(check::Value::area).text != "5") {
+            fail("other tags: not taken by their order");
         }
     }
     // A control character in a name, from a reference or a lone CR (LF to

@@ -93,33 +93,44 @@ def readme_width(host):
 
 @case
 def check_codes_documented(host):
-    """Every code the check's messages carry is listed, with its example and
-    what to do, in both manual pages, and every code they list is one the
-    check gives: the codes as the sources pass them (a rule's Fault, a
-    message's last argument, a code chosen by a condition)."""
+    """The check's table of codes (src/check/codes.h) is what the manual
+    pages list: every code in both, with the table's level as the first word
+    of its entry, and none else; every code of the table is passed by the
+    sources by its name there, and given by a behaviour test in
+    tests/check.py."""
     root = os.path.join(blackbox.HERE, "..")
+    with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
+        table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
+    words = {"error": "viga", "warning": "hoiatus", "note": "märkus"}
+    levels = {code: words[level] for _, code, level in table}
     source = ""
     for name in ["check.cpp", "comparison.h", "value_rules.h"]:
         with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
             source += f.read()
-    word = r'"([a-zõäöü][a-zõäöü0-9]*(?:-[a-zõäöü0-9]+)*)"'
-    given = set(re.findall(r"Fault\{\s*" + word, source))
-    given |= set(re.findall(r"code = " + word, source))
-    for pair in re.findall(r"(?:Fault\{|code = )[^,;]*\? " + word + r"\s*:\s*" + word, source):
-        given |= set(pair)
-    given |= set(re.findall(r",\s*" + word + r"(?:,\s*Value::[a-z]+)?\);", source))
+    with open(os.path.join(root, "tests", "check.py"), encoding="utf-8") as f:
+        tests = f.read()
     problems = []
+    for name, code, _ in table:
+        if not re.search(r"\bcode::%s\b" % name, source):
+            problems.append("the table's %s (code::%s) is passed by no source" % (code, name))
+        if '"%s"' % code not in tests and "[%s]" % code not in tests:
+            problems.append("no behaviour test in tests/check.py gives %s" % code)
     for page in ["doc/tihedus.1", "doc/tihedus.et.1"]:
         with open(os.path.join(root, page), encoding="utf-8") as f:
             text = f.read()
-        listed = {c.replace("\\-", "-").replace("\\(:a", "ä").replace("\\(:u", "ü").replace("\\(:o", "ö")
-                  .replace("\\(~o", "õ") for c in re.findall(r"^\.B \[(.+)\]$", text, re.M)}
-        if given - listed:
-            problems.append("%s lacks %s" % (page, ", ".join(sorted(given - listed))))
-        if listed - given:
-            problems.append("%s lists codes the check does not give: %s" % (page, ", ".join(sorted(listed - given))))
-    if len(given) < 40:
-        problems.append("only %d codes found in the sources: the search has lost its way" % len(given))
+        listed = {}
+        for code, level in re.findall(r"^\.B \[(.+)\]\n(\S+):\s", text, re.M):
+            listed[code.replace("\\-", "-").replace("\\(:a", "ä").replace("\\(:u", "ü")
+                   .replace("\\(:o", "ö").replace("\\(~o", "õ")] = level.replace("\\(:a", "ä")
+        if set(levels) - set(listed):
+            problems.append("%s lacks %s" % (page, ", ".join(sorted(set(levels) - set(listed)))))
+        if set(listed) - set(levels):
+            problems.append("%s lists codes the check does not give: %s" % (page, ", ".join(sorted(set(listed) - set(levels)))))
+        for code in sorted(set(listed) & set(levels)):
+            if listed[code] != levels[code]:
+                problems.append("%s gives %s as %s, the table as %s" % (page, code, listed[code], levels[code]))
+    if len(table) < 40:
+        problems.append("only %d codes found in the table: the search has lost its way" % len(table))
     return "\n".join(problems)
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 // its own, so that the report's hot path is compiled as it is without it.
 #include "check/check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,10 @@
 #include <string_view>
 #include <utility>
 
+#include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/ledger.h"
 #include "check/meaning.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
@@ -75,14 +78,20 @@ bool isBlank(std::string_view line) {
 }
 
 // How many elements' tags a line holds: the '<'s that begin one, not those of
-// a comment, a CDATA section or a processing instruction (value_rules.h
-// speaks of those), nor an element closed on itself after the line's first
-// tag (<b/> inside a value), which is no line of the layout's either: the
-// report reads the value up to it.
+// a comment (nor the tags inside it), a CDATA section or a processing
+// instruction (value_rules.h speaks of those), nor an element closed on itself after the line's
+// first tag (<b/> inside a value), which is no line of the layout's either: the report reads the
+// value up to it.
 std::size_t tagsIn(std::string_view line) {
     std::size_t n = 0;
     const std::size_t first = line.find('<');
     for (std::size_t i = first; i != std::string_view::npos;) {
+        if (line.substr(i, 4) == "<!--") {
+            // Tags inside a comment are none: past its end.
+            const std::size_t end = line.find("-->", i + 4);
+            i = end == std::string_view::npos ? end : line.find('<', end + 3);
+            continue;
+        }
         const std::size_t next = line.find('<', i + 1);
         const bool markup = i + 1 < line.size() && (line[i + 1] == '!' || line[i + 1] == '?');
         bool closedOnItself = false;
@@ -190,12 +199,30 @@ std::string shownTag(std::string_view tag) {
     return out;
 }
 
+// The line checker's findings on the layout: where the report reads
+// another line than the file's layout has there, or a line more. They say
+// why the comparison finds a country misread; where it finds every country
+// read as meant around them, they are no fault and are not said.
+bool explainsOnly(std::string_view kind) {
+    static constexpr std::string_view kinds[] = {
+        code::mituRidaReal, code::ridaLiiast,  code::ridaPuudu,
+        code::tuhiRida,     code::paisLiiast,  code::lopuridaTaandatud,
+        code::vahetatud,    code::valeMargend, code::nihe};
+    for (const std::string_view k : kinds) {
+        if (k == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The check of one file: fed every line in order, with where the report
 // takes it to stand, it follows the file's own layout, which after a line out
 // of step is no longer the report's.
 class Checker {
 public:
-    Checker(Input& in, Reporter& reporter) : in_(in), reporter_(reporter), xml_(meant_) {
+    Checker(Input& in, Reporter& reporter)
+        : in_(in), reporter_(reporter), ledger_(reporter), xml_(meant_) {
         xml_.replaceIllFormed();
     }
 
@@ -221,9 +248,7 @@ public:
     }
     bool countryRead() {
         ++reportCountries_;
-        addSaturated(readInimesi_, static_cast<std::int64_t>(counted(reading_.rahvaarv)));
-        addSaturated(readPind_, reading_.pindala);
-        if (!xmlOver_) {
+        if (!xmlOver_ && !counting_) {
             read_.push_back(reading_);
             if (read_.size() > mostAhead) {
                 fallenBehind();
@@ -251,7 +276,7 @@ public:
             post(Level::error, 1, 1,
                  "fail on UTF-16 või UTF-32 kodeeringus: aruanne loeb selle baite nii, nagu need "
                  "on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta fail UTF-8-s",
-                 "utf-16");
+                 code::utf16);
             return;
         }
         layout_.learn(Place::header, tagOf(line));
@@ -281,22 +306,21 @@ public:
 private:
     enum class State { inStep, seeking, listDone };
 
-    // Says what is found, in the order it is found; said_ holds it until the
-    // comparison has judged the lines it speaks of, since a rule's level for
-    // a value is the comparison's to decide.
+    // Says what is found, in the order it is found; the ledger holds it until
+    // the comparison has judged the lines it speaks of, since a rule's level
+    // for a value is the comparison's to decide.
     void post(Level level, std::size_t line, std::size_t column, std::string message,
               const char* code, std::optional<Value> value = std::nullopt) {
-        said_.push_back(Said{Diagnostic{level, line, column, std::move(message), code}, value});
+        const bool tentative = !value &&
+                               (level == Level::error || code == std::string_view(code::nihe)) &&
+                               explainsOnly(code);
+        ledger_.post(Diagnostic{level, line, column, std::move(message), code}, value, tentative);
     }
     // The same, put among what is held at its line, for what the comparison
     // finds after the lines around it have been said.
     void insert(Level level, std::size_t line, std::size_t column, std::string message,
                 const char* code) {
-        auto at = said_.end();
-        while (at != said_.begin() && std::prev(at)->d.line > line) {
-            --at;
-        }
-        said_.insert(at, Said{Diagnostic{level, line, column, std::move(message), code}, {}});
+        ledger_.insert(Diagnostic{level, line, column, std::move(message), code});
     }
     void say(Level level, std::size_t column, std::string message, const char* code) {
         post(level, lastNumber_, column, std::move(message), code);
@@ -375,12 +399,20 @@ private:
     }
     // Such a line where a documented tag was learnt: misspelt, or an extra
     // line, which the next line tells.
+    // While the layout is learnt, in a country whose name has the documented
+    // tag, this place's tag is the documented one too.
     bool misspeltValue(std::string_view line, Place place, std::string_view tag) const {
-        return layout_.has(place) && documented(layout_.of(place)) && undocumentedValue(line, tag);
+        return documentedHere(place) && undocumentedValue(line, tag);
+    }
+    bool documentedHere(Place place) const {
+        return layout_.has(place) ? documented(layout_.of(place))
+                                  : place != Place::name && layout_.has(Place::name) &&
+                                        documented(layout_.of(Place::name));
     }
     // Whether a line holds the tag of another of the layout's lines than
-    // its own `tag`'s: a documented one, or one the file's countries have.
-    bool holdsOtherLines(std::string_view line, std::string_view tag) const {
+    // its own `tag`'s: a documented one, or one the file's countries have
+    // (but the list's own, where `listToo` lets it stand beside a country's).
+    bool holdsOtherLines(std::string_view line, std::string_view tag, bool listToo = false) const {
         for (std::size_t i = line.find('<'); i != std::string_view::npos;
              i = line.find('<', i + 1)) {
             std::size_t j = i + 1 + (i + 1 < line.size() && line[i + 1] == '/');
@@ -389,7 +421,7 @@ private:
                 ++j;
             }
             const std::string_view other = line.substr(start, j - start);
-            if (other.empty() || other == tag) {
+            if (other.empty() || other == tag || (listToo && layout_.is(Place::header, other))) {
                 continue;
             }
             if (documented(other)) {
@@ -403,16 +435,47 @@ private:
         }
         return false;
     }
+    // Whether a line holds `tag` (without its '/') as a tag of its own.
+    static bool holdsTag(std::string_view line, std::string_view tag, bool closing) {
+        const std::string start = (closing ? "</" : "<") + std::string(tag);
+        for (std::size_t at = line.find(start); at != std::string_view::npos;
+             at = line.find(start, at + 1)) {
+            const std::size_t after = at + start.size();
+            if (after < line.size() &&
+                (line[after] == '>' || line[after] == '/' || isSpace(line[after]))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // An opening or a closing line with more elements on it than its tag,
+    // none of them a value's or another line of the layout (a code, a year,
+    // the list closed and opened again): the report passes over all of it,
+    // and so does the check.
+    bool passedOver(std::string_view line, Place place, std::string_view tag) const {
+        std::string_view own = layout_.has(Place::opening)
+                                   ? std::string_view(layout_.of(Place::opening))
+                               : opensCountry(tag) ? tag
+                                                   : std::string_view();
+        return !own.empty() && holdsTag(line, own, place == Place::closing) &&
+               !holdsOtherLines(line, own, true);
+    }
     void sayUnread(scan::Padded line) {
         unreadSaid_ = true;
         say(Level::error, firstColumn(line),
             "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real " +
                 std::to_string(reportEnd_),
-            "riik-loetelu-järel");
+            code::riikLoeteluJarel);
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
     std::string expectedTag(Place place) const {
-        return layout_.has(place) ? ' ' + shownTag(layout_.of(place)) : std::string();
+        if (layout_.has(place)) {
+            return ' ' + shownTag(layout_.of(place));
+        }
+        const bool value =
+            place == Place::name || place == Place::population || place == Place::area;
+        return value && documentedHere(place) ? ' ' + shownTag(documentedTag(place))
+                                              : std::string();
     }
 
     // The comparison's steps: the lines handed to the XML reader, each
@@ -427,7 +490,9 @@ private:
     void xmlStopped();
     void fallenBehind();
     void flush(bool end);
-    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const;
+    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
+        return ledger_.errorIn(from, to, valuesToo);
+    }
 
     // The most countries the report may read ahead of the XML reader (inside
     // a comment that hides them from XML, say) before the check stops
@@ -437,6 +502,7 @@ private:
 
     Input& in_;
     Reporter& reporter_;
+    Ledger ledger_;
 
     // Where the reading stands: the last line fed, and what the file is.
     std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
@@ -490,27 +556,22 @@ private:
     MeantCountries meant_;
     xml::Reader xml_;
     bool xmlOver_ = false;     // the XML reading has ended, and what ended it been said
+    bool counting_ = false;    // the comparison has stopped, XML only counts the countries
     std::size_t unread_ = 0;   // the bytes added to the XML reader since it last read
     ReadCountry reading_;      // the country the report is reading
     Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
     bool unmatchedSaid_ = false;
     bool hiddenRun_ = false;  // the last country the report read is none to XML
     bool otherTagsSaid_ = false;
-    // The totals as the report adds them, and as the file means them
-    // (meantKnown_ while every country's values are known and whole).
-    std::int64_t readInimesi_ = 0, readPind_ = 0;
-    std::int64_t meantInimesi_ = 0, meantPind_ = 0;
-    bool meantKnown_ = true;
+    bool otherAttributeSaid_ = false;
 
-    // What is said, held until the comparison has judged its lines.
-    struct Said {
-        Diagnostic d;
-        std::optional<Value> value;  // the value a rule's fault speaks of
-    };
-    std::deque<Said> said_;
-    // The last line an error said (of the layout's only) was of: what the
-    // comparison would say there is said.
-    std::size_t lastError_ = 0, lastLayoutError_ = 0;
+    // What the line checker's accounts before line `before` come to, once the
+    // comparison has judged the countries there (Ledger::settle()).
+    void settle(std::size_t before, bool misread) {
+        if (ledger_.settle(before, misread)) {
+            stepSaid_ = false;
+        }
+    }
 };
 
 void Checker::feed(scan::Padded line) {
@@ -567,7 +628,7 @@ bool Checker::moreLines(std::string_view line, std::size_t most) {
     if (tags <= most || tags <= 2) {
         return false;
     }
-    say(Level::error, firstColumn(line), crammedMessage(line), "mitu-rida-real");
+    say(Level::error, firstColumn(line), crammedMessage(line), code::mituRidaReal);
     return true;
 }
 
@@ -578,13 +639,16 @@ void Checker::sayHeader(std::size_t listLine) {
     const std::size_t extra = listLine - 1;
     post(Level::error, std::min<std::size_t>(2, listLine), 1,
          "päises on ilmselt " +
-             (extra == 1 ? std::string("üks rida") : std::to_string(extra) + " rida") +
-             " liiast (" +
-             (extra == 1 ? "rida 1 " : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
+             (extra == 1 ? std::string("üks üleliigne rida")
+                         : std::to_string(extra) + " üleliigset rida") +
+             " (" +
+             (extra == 1   ? std::string("rida 1 ")
+              : extra == 2 ? std::string("read 1 ja 2, esimene ")
+                           : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
              shown::quoted(headerLine_) + "; loetelu algab real " + std::to_string(listLine) +
-             "): aruanne loeb rea 1 loetelu alguseks, rea 2 esimese riigi algusmärgendi reaks ja "
+             "): aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja "
              "kõik järgmised read nihkes",
-         "päis-liiast");
+         code::paisLiiast);
 }
 
 void Checker::atOpening(scan::Padded line) {
@@ -617,8 +681,12 @@ void Checker::atOpening(scan::Padded line) {
             "loetelu lõpurida " + shown::quoted(line) +
                 " on taandatud; aruanne loeb selle uue riigi algusmärgendi reaks, sest rea teine "
                 "märk pole /",
-            "lõpurida-taandatud");
+            code::lopuridaTaandatud);
         state_ = State::listDone;
+        return;
+    }
+    if (passedOver(line, Place::opening, tag)) {
+        beginCountry(line);
         return;
     }
     if (moreLines(line, 1)) {
@@ -642,8 +710,12 @@ void Checker::beginCountry(scan::Padded line) {
         sayUnread(line);
     }
     const std::string_view tag = tagOf(line);
-    openingBare_ =
-        !tag.empty() && std::string_view(line).find('>') + 1 == std::string_view(line).size();
+    // A tag alone, without attributes: one with them (a country's values in
+    // attributes) is no line of a header.
+    const std::string_view text = line;
+    const std::size_t lt = text.find('<');
+    openingBare_ = !tag.empty() && lt != std::string_view::npos &&
+                   text.find('>') + 1 == text.size() && lt + 1 + tag.size() + 1 == text.size();
     if (!layout_.has(Place::opening)) {
         layout_.learn(Place::opening, tag);
     }
@@ -669,11 +741,11 @@ bool Checker::twoHeaderLines(scan::Padded line) {
         sayHeader(countryStart_);
     } else {
         post(Level::error, countryStart_, 1,
-             "päises on ilmselt üks rida liiast (rida " + std::to_string(countryStart_) + " " +
+             "päises on ilmselt üks üleliigne rida (rida " + std::to_string(countryStart_) + " " +
                  shown::quoted("<" + layout_.of(Place::opening) + ">") + "): aruanne loeb rea " +
                  std::to_string(countryStart_) +
                  " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
-             "päis-liiast");
+             code::paisLiiast);
     }
     sayStep(lastNumber_, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
@@ -715,7 +787,12 @@ void Checker::atCountryLine(scan::Padded line) {
             inPlace = inPlace && !(p != place && layout_.is(p, tag));
         }
         inPlace = inPlace && !(place != Place::closing && layout_.is(Place::closing, tag));
+        // A tag no documented one where the documented one is due: an extra
+        // line, or this value's tag misspelt, which the next line tells.
+        inPlace = inPlace && !(valueLine && misspeltValue(line, place, tag));
     }
+    const bool closingPassedOver = !inPlace && !valueLine && passedOver(line, Place::closing, {});
+    inPlace = inPlace || closingPassedOver;
     if (!inPlace && valueLine && misspeltValue(line, place, tag)) {
         pending_ = true;
         held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, true};
@@ -738,17 +815,18 @@ void Checker::atCountryLine(scan::Padded line) {
         say(Level::error, firstColumn(line),
             std::string(onPlace(place)) + " on märgend " + shownTag(tag) +
                 "; aruanne loeb selle rea väärtuse " + wordsFor(place).as,
-            "vale-märgend");
+            code::valeMargend);
     } else if (!tag.empty() && !layout_.has(place)) {
         layout_.learn(place, tag);
     }
-    if (moreLines(line, valueLine ? 2 : 1)) {
-        // One value with more elements on its line is read in step; the
-        // layout's other lines on it put the report out of step.
-        if (!valueLine || holdsOtherLines(line, tag)) {
-            outOfStepAt(lastNumber_, line, place, tag, true);
-            return;
-        }
+    // One value with more elements on its line is read in step, and the
+    // comparison judges it; the layout's other lines on it put the report
+    // out of step.
+    const std::size_t most = valueLine ? 2 : 1;
+    if (!closingPassedOver && tagsIn(line) > 2 && (!valueLine || holdsOtherLines(line, tag)) &&
+        moreLines(line, most)) {
+        outOfStepAt(lastNumber_, line, place, tag, true);
+        return;
     }
     if (valueLine) {
         checkValue(line, place);
@@ -763,7 +841,8 @@ void Checker::sayStep(std::size_t number, std::size_t column) {
     if (!stepSaid_) {
         stepSaid_ = true;
         post(Level::note, number, column,
-             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist", "nihe");
+             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist",
+             code::nihe);
     }
 }
 
@@ -800,7 +879,7 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
                  shownTag(held_.tag) + ", " + onPlace(place_) + " " + shownTag(tag) +
                  "; aruanne loeb " + wordsFor(place_).stem + " " + wordsFor(earlier).as + " ja " +
                  wordsFor(earlier).stem + " " + wordsFor(place_).as,
-             "vahetatud");
+             code::vahetatud);
         if (place_ == Place::population) {
             population_ = populationOf(line);
             populationRead_ = true;
@@ -824,16 +903,17 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     const std::string want =
         std::string("siin peaks olema ") + placeName(expected) + expectedTag(expected);
     std::string message;
-    const char* code = "rida-puudu";
+    const char* kind = code::ridaPuudu;
     const bool opens = layout_.is(Place::opening, tag) && expected != Place::opening;
     const Place next = after(expected);
     if (isBlank(line)) {
         message = "tühi rida on ilmselt üleliigne: " + want;
-        code = "tühi-rida";
+        kind = code::tuhiRida;
     } else if (opens) {
         // The country named by its name where it has been read, never as
         // "this country": the message stands alone on its line.
-        const std::string country = expected == Place::name
+        // An empty name would read as a slip: the country by its line then.
+        const std::string country = expected == Place::name || name_.empty()
                                         ? "real " + std::to_string(countryStart_) + " alanud riigi"
                                         : "riigi " + shown::quoted(name_);
         message = expected == Place::closing
@@ -847,12 +927,13 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
                                          : std::string("siin on juba ")) +
                   shownTag(tag);
     } else {
-        code = "rida-liiast";
-        message = "rida on ilmselt üleliigne: " + want + ", aga on " +
-                  (tag.empty() ? shown::quoted(line) : shownTag(tag));
+        kind = code::ridaLiiast;
+        message =
+            "rida on ilmselt üleliigne: " + want + ", aga on " +
+            (tag.empty() || tag[0] == '!' || tag[0] == '?' ? shown::quoted(line) : shownTag(tag));
     }
     if (!said) {
-        post(Level::error, number, firstColumn(line), message, code);
+        post(Level::error, number, firstColumn(line), message, kind);
     }
     sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
@@ -891,7 +972,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
             // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
             if (v.empty() && !misread) {
                 post(Level::warning, lastNumber_, column,
-                     "nimi on tühi; aruanne loeb nimeks tühja teksti", "nimi-tühi", Value::name);
+                     "nimi on tühi; aruanne loeb nimeks tühja teksti", code::nimiTuhi, Value::name);
             } else if (!misread) {
                 say(nameFault(v), column, Value::name);
             }
@@ -952,6 +1033,9 @@ void Checker::judge(bool end) {
     if (end && !xmlOver_) {
         xml_.feed();
     }
+    if (counting_) {
+        meant_.done.clear();
+    }
     // A country is judged once the line after it is, where the line checker
     // says what a line it held back was.
     while (!meant_.done.empty() && (end || meant_.done.front().end < lastNumber_)) {
@@ -959,6 +1043,13 @@ void Checker::judge(bool end) {
     }
     if (!xmlOver_ && (xml_.done() || end)) {
         xmlStopped();
+    }
+    if (end) {
+        // After the last country: the report read as many as the file holds,
+        // or what the line checker found left some out or added some.
+        const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
+        settle(std::numeric_limits<std::size_t>::max(),
+               !wholeXml || meant_.count() != reportCountries_);
     }
     flush(end);
 }
@@ -978,23 +1069,23 @@ void Checker::judgeNext() {
     meant_.done.pop_front();
 }
 
-// Whether an error is held that was said of a line from `from` to `to`: any
-// one, or one of the layout's only (not of a value).
-bool Checker::errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
-    const std::size_t said = valuesToo ? lastError_ : lastLayoutError_;
-    if (said >= from && said <= to && said != 0) {
-        return true;
-    }
-    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
-        if (it->d.level == Level::error && it->d.line >= from && it->d.line <= to &&
-            (valuesToo || !it->value)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace {
+
+// A value in thousandths as a person writes it: 45339 as 45,339, 5000 as 5.
+std::string inThousandths(std::int64_t thousandths) {
+    const bool minus = thousandths < 0;
+    const std::uint64_t n = minus ? 0 - static_cast<std::uint64_t>(thousandths)
+                                  : static_cast<std::uint64_t>(thousandths);
+    std::string out = (minus ? "-" : "") + std::to_string(n / 1000);
+    if (const std::uint64_t rest = n % 1000; rest != 0) {
+        std::string digits = std::to_string(rest + 1000).substr(1);
+        while (digits.back() == '0') {
+            digits.pop_back();
+        }
+        out += ',' + digits;
+    }
+    return out;
+}
 
 const char* valueStem(Value v) {
     return v == Value::name ? "nimi" : v == Value::population ? "rahvaarv" : "pindala";
@@ -1007,94 +1098,116 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
     const Verdict verdict = compare(meant, read, xml_.codePage());
     if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
         otherTagsSaid_ = true;
-        insert(Level::warning, meant_.otherTags().line, meant_.otherTags().column,
-               "riigi väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
-               "kontroll võtab, nagu aruannegi, riigi esimese väärtuse nimeks, teise rahvaarvuks "
-               "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
-               "muud-märgendid");
+        insert(
+            Level::warning, meant_.otherTags().line, meant_.otherTags().column,
+            "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
+            "kontroll võtab, nagu aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks "
+            "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
+            code::muudMargendid);
     }
-    // The totals the file means, in the report's arithmetic.
-    const auto wholeValue = [](const meaning::Value& m, std::int64_t& out) {
-        return meaning::known(m) && meaning::whole(m, out);
-    };
-    std::int64_t people = 0, area = 0;
-    if (wholeValue(verdict.rahvaarv, people) && wholeValue(verdict.pindala, area) &&
-        people > -(std::int64_t{1} << 42) && people < (std::int64_t{1} << 42) &&
-        area >= std::numeric_limits<std::int32_t>::min() &&
-        area <= std::numeric_limits<std::int32_t>::max()) {
-        addSaturated(meantInimesi_, static_cast<std::int64_t>(counted(people)));
-        addSaturated(meantPind_, area);
-    } else {
-        meantKnown_ = false;
+    if (meant_.otherAttributeAt().line != 0 && !otherAttributeSaid_) {
+        otherAttributeSaid_ = true;
+        insert(Level::warning, meant_.otherAttributeAt().line, meant_.otherAttributeAt().column,
+               "väärtuse elemendil on atribuut " + shown::quoted(meant_.otherAttribute()) +
+                   ", mille tähendust kontroll ei tea; aruanne atribuute ei loe",
+               code::atribuut);
     }
     const std::size_t from = meant.start.line;
     const std::size_t to = meant.end;
+    // A country read as meant where it begins: the report is in step there,
+    // and what the line checker found before it misread nothing.
+    if (verdict.any()) {
+        settle(to + 1, true);
+    } else {
+        settle(from, false);
+    }
     const bool layoutFault = errorIn(from, to, false);
     for (std::size_t k = 0; k < valueCount; ++k) {
         const Value value = static_cast<Value>(k);
-        bool ruled = false;
-        for (Said& said : said_) {
-            if (said.value != value || said.d.line < from || said.d.line > to ||
-                said.d.level == Level::note) {
-                continue;
-            }
-            ruled = true;
-            if (verdict.differs[k]) {
-                said.d.level = Level::error;
-            } else if (said.d.level == Level::error) {
-                said.d.level = Level::warning;  // odd, but read as meant
-            }
-        }
+        const bool ruled = ledger_.rule(from, to, value, verdict.differs[k]);
         if (!verdict.differs[k] || ruled || layoutFault) {
             continue;
         }
         const MeantValue& v = meant.of(value);
         const xml::Position at = v.present ? v.at : meant.start;
         std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
-        const char* code = "aruanne-erineb";
+        const char* kind = code::aruanneErineb;
         if (value == Value::name) {
-            message = "nimi " + shown::quoted(v.text) + ": aruanne kirjutab nimeks " +
-                      shown::quoted(read.name);
+            const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
+            });
+            if (!v.present || v.nested || v.twice) {
+                message = "real " + std::to_string(meant.start.line) + " algaval riigil " +
+                          (!v.present ? std::string("pole XML-i järgi nime")
+                           : v.nested ? std::string("on nimes teine element")
+                                      : std::string("on kaks nime")) +
+                          ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
+                          "kirjutab nimeks " +
+                          shown::quoted(read.name);
+            } else if (control != v.text.end()) {
+                // The names are the same: what differs is what the terminal makes of it.
+                std::string shownControl;
+                shown::append(shownControl, std::string_view(&*control, 1));
+                message +=
+                    "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
+            } else {
+                message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
+            }
         } else {
             const bool population = value == Value::population;
-            const meaning::Value m =
-                population ? meaning::population(v.text) : meaning::area(v.text);
+            const meaning::Value m = population ? verdict.rahvaarv : verdict.pindala;
             const std::string reading =
                 population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
             if (!v.present && !meant.unknownTag.empty()) {
-                code = "tundmatu-märgend";
+                kind = code::tundmatuMargend;
                 message = "märgend " + shownTag(meant.unknownTag) +
-                          " pole ükski andmefaili märgenditest <nimi>, <rahvaarv> ja <pindala>, "
-                          "ja XML-i järgi pole sel riigil " +
+                          " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
+                          "nii et riigil " +
+                          shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
                           (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
                           reading;
-                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, code);
+                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
                 continue;
             }
             if (v.nested || v.twice) {
-                code = v.nested ? "märgistus-väärtuses" : "topelt-väärtus";
-                message += std::string(v.nested ? "väärtuses on teine element"
-                                                : "riigil on see väärtus kaks korda") +
-                           ", nii et mida fail tähendab, ei saa kontroll teada; aruanne loeb "
+                kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
+                message += (v.nested ? std::string("väärtuses on teine element")
+                                     : "riigil " + shown::quoted(meant.of(Value::name).text) +
+                                           " on see väärtus kaks korda") +
+                           ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
                            "väärtuseks " +
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!v.present || !meaning::known(m)) {
-                code = "arv-tundmatu";
+            } else if (v.present && !v.scale.known) {
+                kind = code::atribuudiUhik;
+                message += "atribuut " + shown::quoted(v.scale.said) +
+                           " annab väärtusele ühiku, mida kontroll ei tunne, nii et kontroll ei "
+                           "saa teada, mida fail tähendab; aruanne loeb väärtuseks " +
+                           reading + " ja kirjutab tiheduseks " + verdict.printed;
+            } else if (!v.present) {
+                kind = code::arvTundmatu;
+                message = "real " + std::to_string(meant.start.line) +
+                          " algaval riigil pole XML-i järgi " +
+                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
+                          reading + " ja kirjutab tiheduseks " + verdict.printed;
+            } else if (!meaning::known(m)) {
+                kind = code::arvTundmatu;
                 message +=
                     "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
                     "väärtuseks " +
                     reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else {
-                message += "aruanne loeb väärtuseks " + reading + ", faili järgi on see " +
-                           (population ? std::to_string(m.thousandths / 1000) + " (tuhandetes)"
-                                       : std::to_string(m.thousandths / 1000)) +
-                           "; aruanne kirjutab tiheduseks " + verdict.printed +
+                message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
+                           (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
+                                          : std::string()) +
+                           " on see " + inThousandths(m.thousandths) +
+                           (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
+                           verdict.printed +
                            (verdict.meant.empty() || verdict.meant == verdict.printed
                                 ? std::string()
                                 : ", mitte " + verdict.meant);
             }
         }
-        insert(Level::error, at.line, at.column, message, code);
+        insert(Level::error, at.line, at.column, message, kind);
     }
 }
 
@@ -1103,6 +1216,7 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
 // The report reads the countries after it in step: said once for a run of
 // such countries (a comment over several), not as a reading out of step.
 void Checker::notInFile(const ReadCountry& read) {
+    settle(read.opening + 5, true);
     const bool run = hiddenRun_;
     hiddenRun_ = true;
     if (run || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
@@ -1111,11 +1225,12 @@ void Checker::notInFile(const ReadCountry& read) {
     insert(Level::error, read.opening, 1,
            "aruanne loeb siit riigi " + shown::quoted(read.name) +
                ", mida XML-i järgi siin pole (näiteks on see kommentaaris)",
-           "riik-liigne");
+           code::riikLiigne);
 }
 
 // A country XML reads that the report does not read as one.
 void Checker::notRead(const MeantCountry& meant) {
+    settle(meant.end + 1, true);
     if (unmatchedSaid_ || stepSaid_ || errorIn(meant.start.line, meant.end, true)) {
         return;
     }
@@ -1124,7 +1239,7 @@ void Checker::notRead(const MeantCountry& meant) {
            "siin algab XML-i järgi riik " + shown::quoted(meant.of(Value::name).text) +
                ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
                std::to_string(meant.start.line) + " ükski riik",
-           "riik-lugemata");
+           code::riikLugemata);
     sayStep(meant.start.line, meant.start.column);
 }
 
@@ -1138,6 +1253,9 @@ void Checker::xmlStopped() {
     if (r.outcome == xml::Outcome::read) {
         return;
     }
+    // Past here what the file means is not known: what the line checker
+    // found is a fault.
+    settle(std::numeric_limits<std::size_t>::max(), true);
     // Where the construct that is not read began: the country open, or at
     // the file's end, the lines after the last country.
     const bool atTheEnd = r.offset >= xml_.fed();
@@ -1147,18 +1265,26 @@ void Checker::xmlStopped() {
     if (r.opened != 0) {
         from = std::min(from, r.opened);
     }
-    if (errorIn(from, r.line, true) || (atTheEnd && reporter_.errors() != 0)) {
+    if (errorIn(from, r.line, true) || (atTheEnd && ledger_.errorsSaid() != 0)) {
         return;
     }
     // A warning said there (a closing tag missing) is what leaves the file
     // no XML: it is the error.
-    for (auto it = said_.rbegin(); it != said_.rend(); ++it) {
-        Said& said = *it;
-        if (said.d.level == Level::warning && said.d.line >= from && said.d.line <= r.line) {
-            said.d.level = Level::error;
-            said.d.message +=
-                "; seetõttu pole fail korrektne XML ja mida see siit alates "
-                "tähendab, ei saa kontroll teada";
+    if (Diagnostic* said = ledger_.lastWarningIn(from, r.line); said != nullptr) {
+        {
+            // The cause right after the fault it follows from; past the
+            // file's last line there is nothing further to be unknown.
+            said->level = Level::error;
+            std::string& m = said->message;
+            const std::size_t clause = std::min(m.find(';'), m.find(':'));
+            const bool atLastLine = said->line >= lastNumber_;
+            if (clause < m.size() && m[clause] == ':') {
+                m[clause] = ';';
+            }
+            m.insert(std::min(clause, m.size()),
+                     atLastLine ? ", nii et fail pole korrektne XML"
+                                : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
+                                  "see siit alates tähendab");
             return;
         }
     }
@@ -1166,19 +1292,20 @@ void Checker::xmlStopped() {
         insert(Level::error, r.line, r.column,
                "viide " + shown::quoted("&" + r.entity + ";") +
                    " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
-                   "ja XML-i lugeja ei loe faili üldse; kirjuta viite asemel märk ise",
-               "tundmatu-viide");
+                   "ja XML-i lugeja lõpetab siin veaga; kirjuta viite asemel märk ise",
+               code::tundmatuViide);
     } else if (r.outcome == xml::Outcome::unsupported) {
         insert(Level::error, r.line, r.column,
                "siin on " + r.why +
-                   ", mida kontroll ei loe: mida fail siit alates tähendab, ei saa kontroll teada",
-               "xml-tundmatu");
+                   ", mida kontroll ei loe, nii et kontroll ei saa teada, mida fail siit alates "
+                   "tähendab",
+               code::xmlTundmatu);
     } else {
         insert(Level::error, r.line, r.column,
-               "fail pole siin korrektne XML (" + r.why +
-                   "): aruanne loeb ridu oma reeglite järgi, kuid mida fail siit alates "
-                   "tähendab, ei saa kontroll teada",
-               "xml-vigane");
+               "fail pole siin korrektne XML: " + r.why +
+                   "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail "
+                   "siit alates tähendab",
+               code::xmlVigane);
     }
 }
 
@@ -1192,25 +1319,27 @@ void Checker::fallenBehind() {
         meant_.done.clear();
         return;
     }
+    settle(std::numeric_limits<std::size_t>::max(), true);
     const ReadCountry& first = read_.front();
     if (!errorIn(first.opening, lastNumber_, true)) {
         insert(Level::error, first.opening, 1,
-               "aruanne loeb siit alates " + std::to_string(read_.size()) +
-                   " riiki, mille kohta XML-i järgi riiki ei alga; kontroll ei võrdle faili edasi",
-               "riik-liigne");
+               "aruanne loeb siit alates riike, mida XML-i järgi pole (näiteks on need "
+               "kommentaaris); kontroll ei võrdle faili edasi",
+               code::riikLiigne);
     }
     read_.clear();
     meant_.done.clear();
-    xmlOver_ = true;
+    // XML reads on, so that the sum counts the countries the file holds.
+    counting_ = true;
 }
 
 // What is held is said once no country still to be judged can speak of it.
 void Checker::flush(bool end) {
-    if (said_.size() > mostAhead && !xmlOver_) {
+    if (ledger_.size() > mostAhead && !xmlOver_ && !counting_) {
         fallenBehind();
     }
     std::size_t frontier = std::numeric_limits<std::size_t>::max();
-    if (!end && !xmlOver_) {
+    if (!end && !xmlOver_ && !counting_) {
         frontier = !meant_.done.empty()        ? meant_.done.front().start.line
                    : meant_.openCountry() != 0 ? meant_.openCountry()
                                                : xml_.line();
@@ -1221,16 +1350,7 @@ void Checker::flush(bool end) {
     if (!end && xmlOver_ && !meant_.done.empty()) {
         frontier = std::min(frontier, meant_.done.front().start.line);
     }
-    while (!said_.empty() && said_.front().d.line < frontier) {
-        const Said& said = said_.front();
-        if (said.d.level == Level::error) {
-            lastError_ = std::max(lastError_, said.d.line);
-            lastLayoutError_ =
-                said.value ? lastLayoutError_ : std::max(lastLayoutError_, said.d.line);
-        }
-        reporter_.say(said.d);
-        said_.pop_front();
-    }
+    ledger_.sayBefore(frontier, end);
     if (xmlOver_ && meant_.done.empty()) {
         read_.clear();
     }
@@ -1244,7 +1364,7 @@ void Checker::finish() {
     }
     if (encodingNumber_ != 0) {
         post(Level::warning, encodingNumber_, encodingColumn_,
-             encodingMessage(encodingName_, codePage_.likely()), "pole-utf8");
+             encodingMessage(encodingName_, codePage_.likely()), code::poleUtf8);
     }
     if (crammed_) {
         // Said at the end, where it is known how many countries the report
@@ -1252,7 +1372,7 @@ void Checker::finish() {
         post(Level::error, 1, firstColumn(headerLine_),
              crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
                  std::to_string(reportCountries_) + (reportCountries_ == 1 ? " riigi" : " riiki"),
-             "mitu-rida-real");
+             code::mituRidaReal);
     }
     if (pending_) {
         pending_ = false;
@@ -1268,13 +1388,14 @@ void Checker::finish() {
         const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
         post(Level::error, line, column,
              "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti",
-             "ctrl-z");
+             code::ctrlZ);
     }
     if (lastNumber_ == 0 && !cut) {
-        post(Level::warning, 1, 1, "andmefail on tühi", "tühi-fail");
+        // No XML at all: said so, as any file that is none.
+        post(Level::error, 1, 1, "andmefail on tühi, nii et see pole XML-fail", code::tuhiFail);
     } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
         post(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni",
-             "loetelu-lõpp-puudu");
+             code::loeteluLoppPuudu);
     } else if (state_ == State::inStep && place_ != Place::opening) {
         std::string missing;
         for (Place p = place_;; p = after(p)) {
@@ -1287,7 +1408,7 @@ void Checker::finish() {
         post(place_ == Place::closing ? Level::warning : Level::error, last, 1,
              "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
                  "): puudu on " + missing,
-             "fail-lõpeb-riigis");
+             code::failLopebRiigis);
     }
     judge(true);
     // Countries whose tags are other than most countries': the check reads
@@ -1301,26 +1422,14 @@ void Checker::finish() {
         for (std::size_t i = 0; i < layouts.size(); ++i) {
             if (i != most) {
                 insert(Level::error, layouts[i].first.line, layouts[i].first.column,
-                       "selle riigi väärtuste märgendid on " + shown::quoted(layouts[i].tags) +
-                           ", enamikul riikidest (" + std::to_string(layouts[most].countries) +
-                           ") aga " + shown::quoted(layouts[most].tags) +
+                       "riigi " + shown::quoted(layouts[i].name) + " väärtuste märgendid on " +
+                           shown::quoted(layouts[i].tags) + ", enamikul riikidest (" +
+                           std::to_string(layouts[most].countries) + " riigil) aga " +
+                           shown::quoted(layouts[most].tags) +
                            ": kontroll loeb väärtused nende järjekorra järgi ega tea, kumb on "
                            "kirjaviga",
-                       "märgend-erineb");
+                       code::margendErineb);
             }
-        }
-    }
-    // The average: said where nothing else is, since any fault said changes it.
-    if (xml_.result().outcome == xml::Outcome::read && meantKnown_ && !errorIn(0, SIZE_MAX, true) &&
-        reporter_.errors() == 0 && meant_.listEnd() != 0) {
-        char a[maxNumberLength], b[maxNumberLength];
-        const std::string printed(a, formatNumber(a, average(readInimesi_, readPind_), 2));
-        const std::string meant(b, formatNumber(b, average(meantInimesi_, meantPind_), 2));
-        if (printed != meant) {
-            post(Level::error, meant_.listEnd(), 1,
-                 "aruanne kirjutab keskmiseks tiheduseks " + printed + ", faili järgi on see " +
-                     meant,
-                 "keskmine-erineb");
         }
     }
     flush(true);

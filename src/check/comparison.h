@@ -6,9 +6,11 @@
 #ifndef TIHEDUS_COMPARISON_H
 #define TIHEDUS_COMPARISON_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,76 @@ namespace check {
 enum class Value { name, population, area };
 constexpr std::size_t valueCount = 3;
 
+// What an attribute says of a value's unit or scale (yksus="km²" on the
+// value, pindala-yksus="km²" on the list): by how much the file's number is
+// to be multiplied to be in the documented unit, or that it is not known.
+struct Scale {
+    bool given = false;
+    bool known = true;
+    double factor = 1;
+    std::string said;  // the attribute as it stands, name="value"
+};
+
+// The factor a unit or a scale gives a population (the documented unit
+// millions) or an area (thousands of km²), by its value; `known` false for
+// a value the check does not know.
+inline Scale scaleNamed(std::string_view value, bool population) {
+    struct Named {
+        std::string_view name;
+        double factor;
+    };
+    static constexpr double squareMile = 2.589988110336e-3;
+    static constexpr Named populations[] = {
+        {"mln", 1},          {"milj", 1},        {"miljon", 1},        {"miljonit", 1},
+        {"million", 1},      {"millions", 1},    {"1000000", 1},       {"tuhat", 1e-3},
+        {"tuh", 1e-3},       {"tuh.", 1e-3},     {"tuhandetes", 1e-3}, {"thousand", 1e-3},
+        {"thousands", 1e-3}, {"1000", 1e-3},     {"inimest", 1e-6},    {"inimesed", 1e-6},
+        {"persons", 1e-6},   {"people", 1e-6},   {"1", 1e-6},          {"mld", 1e3},
+        {"miljard", 1e3},    {"miljardit", 1e3}, {"billion", 1e3}};
+    static constexpr Named areas[] = {{"tuh km²", 1},
+                                      {"tuh km2", 1},
+                                      {"tuh. km²", 1},
+                                      {"tuhat km²", 1},
+                                      {"1000 km²", 1},
+                                      {"thousand km²", 1},
+                                      {"thousand km2", 1},
+                                      {"1000", 1},
+                                      {"km²", 1e-3},
+                                      {"km2", 1e-3},
+                                      {"sq km", 1e-3},
+                                      {"ruutkilomeetrit", 1e-3},
+                                      {"square kilometres", 1e-3},
+                                      {"square kilometers", 1e-3},
+                                      {"1", 1e-3},
+                                      {"sq mi", squareMile},
+                                      {"mi²", squareMile},
+                                      {"mi2", squareMile},
+                                      {"square miles", squareMile},
+                                      {"ha", 1e-5},
+                                      {"hektarit", 1e-5}};
+    std::string v;
+    for (const char c : value) {
+        if (c != ' ' || (!v.empty() && v.back() != ' ')) {
+            v += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+    }
+    while (!v.empty() && v.back() == ' ') {
+        v.pop_back();
+    }
+    Scale scale;
+    scale.given = true;
+    scale.known = false;
+    const Named* begin = population ? std::begin(populations) : std::begin(areas);
+    const Named* end = population ? std::end(populations) : std::end(areas);
+    for (const Named* n = begin; n != end; ++n) {
+        if (v == n->name) {
+            scale.known = true;
+            scale.factor = n->factor;
+        }
+    }
+    return scale;
+}
+
 // One value as XML reads it: its text, where it stands, and whether it holds
 // markup (an element inside it), which leaves what it means unknown.
 struct MeantValue {
@@ -35,6 +107,7 @@ struct MeantValue {
     std::string text;
     xml::Position at{0, 0};       // the value's text, or its element where it has none
     xml::Position element{0, 0};  // its start tag
+    Scale scale;                  // what an attribute says of its unit
 
     // A value's element begun at `at`, its text's buffer kept.
     void reset(xml::Position at) {
@@ -42,6 +115,7 @@ struct MeantValue {
         nested = twice = false;
         text.clear();
         this->at = element = at;
+        scale = Scale{};
     }
 };
 
@@ -98,77 +172,155 @@ inline std::string localName(std::string_view name) {
     return out;
 }
 
-// The countries of the file, as the XML reader tells them: each element
-// inside the list's root is a country, and each element inside a country a
-// value, named by the documented tags (nimi, rahvaarv, pindala) or, where a
-// country has none of them, by its order, as the report reads it.
+// The countries of the file, as the XML reader tells them: a country is an
+// element that holds a value by a tag the check knows (nimi, rahvaarv,
+// pindala, or name, population, area), at any depth, with any other
+// elements beside them (a code, a capital, a year); a wrapper around the
+// list and several lists are read as XML has them. Where an element below
+// the root holds only elements of other tags, it is a country still, its
+// values taken by their order, as the report reads them.
 class MeantCountries : public xml::Handler {
 public:
-    void start(std::string_view name, const std::vector<xml::Attribute>&,
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
                xml::Position at) override {
-        ++depth_;
-        if (depth_ == 1) {
-            rootAt_ = at;
+        if (used_ != 0) {
+            Frame& parent = frames_[used_ - 1];
+            parent.holdsElements = true;
+            if (parent.kind == valueCount) {
+                parent.text.clear();  // white space between elements: no value's
+            }
+        } else {
             rootDocumented_ = localName(name) == "riigid";
-        } else if (depth_ == 2) {
-            open_ = true;
-            country_.start = at;
-            country_.end = 0;
-            for (MeantValue& v : country_.value) {
-                v.reset({0, 0});
-                v.present = false;
-            }
-            country_.unknownTag.clear();
-            country_.unknownAt = {0, 0};
-            used_ = 0;
-        } else if (depth_ == 3) {
-            if (used_ == children_.size()) {
-                children_.emplace_back();
-            }
-            Child& child = children_[used_++];
-            child.kind = kindOf(name);
-            if (child.kind == valueCount) {
-                child.name.assign(name.data(), name.size());
-            }
-            child.value.reset(at);
-        } else if (depth_ > 3 && used_ != 0) {
-            children_[used_ - 1].value.nested = true;
         }
+        if (used_ == frames_.size()) {
+            frames_.emplace_back();
+        }
+        Frame& frame = frames_[used_];
+        frame.kind = kindOf(name);
+        if (frame.kind == valueCount) {  // a known tag's name is its kind
+            frame.name.assign(name.data(), name.size());
+        }
+        frame.at = frame.textAt = at;
+        frame.text.clear();
+        frame.holdsElements = frame.holdsCountry = false;
+        frame.translation = false;
+        // Nearly every file has no unit in an attribute: nothing copied then.
+        if (used_ != 0 && frames_[used_ - 1].scaled) {
+            for (std::size_t v = 0; v < valueCount; ++v) {
+                frame.scale[v] = frames_[used_ - 1].scale[v];
+            }
+            frame.scaled = true;
+        } else if (frame.scaled) {
+            for (Scale& scale : frame.scale) {
+                scale = Scale{};
+            }
+            frame.scaled = false;
+        }
+        for (const xml::Attribute& a : attributes) {
+            frame.translation = frame.translation || a.name == "xml:lang";
+            attribute(frame, a, at);
+        }
+        frame.firstChild = childrenUsed_;
+        ++used_;
     }
-    // Text matters only inside a value.
-    bool wantsText() const override { return depth_ == 3; }
-    void text(std::string_view text, xml::Position at) override {
-        if (depth_ == 3 && used_ != 0) {
-            MeantValue& v = children_[used_ - 1].value;
-            if (v.text.empty()) {
-                v.at = at;
-            }
-            v.text += text;
+    // Text matters inside a value, and in an element that holds no other
+    // yet, which may be one.
+    bool wantsText() const override {
+        if (used_ < 2) {
+            return false;
         }
+        const Frame& top = frames_[used_ - 1];
+        return top.kind != valueCount || !top.holdsElements;
+    }
+    void text(std::string_view text, xml::Position at) override {
+        if (used_ < 2) {
+            return;
+        }
+        Frame& top = frames_[used_ - 1];
+        if (top.kind == valueCount && top.holdsElements) {
+            return;
+        }
+        if (top.text.empty()) {
+            top.textAt = at;
+        }
+        top.text += text;
     }
     void end(std::string_view, xml::Position at) override {
-        if (depth_ == 2) {
+        Frame& frame = frames_[used_ - 1];
+        Frame* parent = used_ >= 2 ? &frames_[used_ - 2] : nullptr;
+        bool documented = false;
+        for (std::size_t i = frame.firstChild; i < childrenUsed_; ++i) {
+            documented = documented || children_[i].kind != valueCount;
+        }
+        if (frame.kind != valueCount || (!documented && !frame.holdsCountry && used_ > 2)) {
+            // A value, or an element inside a country that means nothing to
+            // the report: its parent's child.
+            childrenUsed_ = frame.firstChild;
+            if (parent != nullptr) {
+                // The children are kept from country to country, so that
+                // their texts keep their buffers.
+                if (childrenUsed_ == children_.size()) {
+                    children_.emplace_back();
+                }
+                Child& child = children_[childrenUsed_++];
+                child.kind = frame.kind;
+                child.translation = frame.translation;
+                if (frame.kind == valueCount) {
+                    child.name = frame.name;
+                }
+                child.value.present = true;
+                child.value.nested = frame.holdsElements;
+                child.value.twice = false;
+                child.value.at = frame.text.empty() ? frame.at : frame.textAt;
+                child.value.text.swap(frame.text);  // buffers pass round, none copied
+                child.value.element = frame.at;
+                if (frame.scaled && frame.kind != valueCount) {
+                    child.value.scale = frame.scale[frame.kind];
+                } else if (child.value.scale.given) {
+                    child.value.scale = Scale{};
+                }
+            }
+        } else if (documented || (!frame.holdsCountry && used_ == 2)) {
+            country_.start = frame.at;
             country_.end = at.line;
+            assign(frame.firstChild, documented);
+            childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
-            assign();
             done.push_back(std::move(country_));
             ++count_;
-            open_ = false;
-        } else if (depth_ == 1) {
-            listEnd_ = at.line;
+            if (parent != nullptr) {
+                parent->holdsCountry = true;
+            }
+        } else {
+            childrenUsed_ = frame.firstChild;
+            if (frame.holdsCountry) {
+                listEnd_ = at.line;
+                if (parent != nullptr) {
+                    parent->holdsCountry = true;
+                }
+            }
         }
-        --depth_;
+        --used_;
     }
 
     // The countries read whole and not yet taken.
     Queue<MeantCountry> done;
 
-    // The line of the country being read, 0 where none is.
-    std::size_t openCountry() const { return open_ ? country_.start.line : 0; }
+    // The first line where a country may be open, 0 where none is: the
+    // outermost element below the root that holds no country yet.
+    std::size_t openCountry() const {
+        for (std::size_t i = 1; i < used_; ++i) {
+            if (!frames_[i].holdsCountry && frames_[i].kind == valueCount) {
+                return frames_[i].at.line;
+            }
+        }
+        return 0;
+    }
     // Where the first country stands whose values have other tags than the
-    // documented ones, and are taken by their order; line 0 for none.
+    // known ones, and are taken by their order; line 0 for none.
     xml::Position otherTags() const { return otherTags_; }
-    // Whether the list's root has the documented name, and where the list ends.
+    // Whether the list's root has the documented name, and where the last
+    // list (an element holding countries) ends.
     bool rootDocumented() const { return rootDocumented_; }
     std::size_t listEnd() const { return listEnd_; }
     // How many countries XML has read.
@@ -177,72 +329,159 @@ public:
     std::size_t lastEnd() const { return lastEnd_; }
 
 private:
-    // A value's element: which documented tag it has (valueCount for
-    // none), and what it holds. The elements are kept from country to
-    // country, so that their texts keep their buffers.
+    // An element inside one not yet closed: which known tag it has
+    // (valueCount for none), and what it holds.
     struct Child {
         std::size_t kind = valueCount;
-        std::string name;  // where it is no documented tag
+        bool translation = false;  // it has an xml:lang: a name in another language
+        std::string name;
         MeantValue value;
     };
+    // An element open, from the root in.
+    struct Frame {
+        std::size_t kind = valueCount;
+        std::string name;
+        xml::Position at{0, 0};
+        xml::Position textAt{0, 0};
+        std::string text;
+        bool holdsElements = false;
+        bool holdsCountry = false;
+        bool translation = false;
+        std::size_t firstChild = 0;  // its children in children_, from here
+        Scale scale[valueCount];     // the units its attributes, or its parents', give
+        bool scaled = false;         // any of them is given
+    };
+
+    // An attribute of an element: a unit or a scale for its values, or for
+    // its own where it is one; one that keeps the meaning; or, on a number,
+    // one the check does not know, said once a file.
+    void attribute(Frame& frame, const xml::Attribute& a, xml::Position at) {
+        static constexpr std::string_view harmless[] = {
+            "xml:lang", "xml:space", "xml:id", "id",       "lang",   "source",  "allikas",
+            "year",     "aasta",     "note",   "märkus",   "markus", "comment", "kommentaar",
+            "ref",      "href",      "title",  "pealkiri", "date",   "kuupäev", "kuupaev"};
+        static constexpr std::string_view units[] = {"yksus",      "ühik",    "uhik",    "unit",
+                                                     "units",      "uom",     "kordaja", "scale",
+                                                     "multiplier", "mõõtühik"};
+        const std::string name = localName(a.name);
+        if (a.name.compare(0, 5, "xmlns") == 0) {
+            return;
+        }
+        for (const std::string_view h : harmless) {
+            if (a.name == h || name == h) {
+                return;
+            }
+        }
+        for (const std::string_view u : units) {
+            if (name.size() < u.size() || name.compare(name.size() - u.size(), u.size(), u) != 0) {
+                continue;
+            }
+            std::string_view prefix(name.data(), name.size() - u.size());
+            while (!prefix.empty() && (prefix.back() == '-' || prefix.back() == '_')) {
+                prefix.remove_suffix(1);
+            }
+            const std::size_t named = prefix.empty() ? valueCount : kindOf(prefix);
+            if (!prefix.empty() && named == valueCount) {
+                continue;
+            }
+            for (std::size_t v = 1; v < valueCount; ++v) {
+                const bool applies = frame.kind != valueCount
+                                         ? v == frame.kind && (named == valueCount || named == v)
+                                         : named == valueCount || named == v;
+                if (applies) {
+                    frame.scale[v] = scaleNamed(a.value, v == 1);
+                    frame.scaled = true;
+                    frame.scale[v].said = a.name + "=\"" + a.value + "\"";
+                }
+            }
+            return;
+        }
+        // A name has no unit: only a number's attribute may change it.
+        if (frame.kind != valueCount && frame.kind != 0 && otherAttributeAt_.line == 0) {
+            otherAttribute_ = a.name;
+            otherAttributeAt_ = at;
+        }
+    }
+
+public:
+    // The first attribute of a value the check does not know, and where its
+    // element stands; line 0 for none.
+    const std::string& otherAttribute() const { return otherAttribute_; }
+    xml::Position otherAttributeAt() const { return otherAttributeAt_; }
+
+private:
+    std::string otherAttribute_;
+    xml::Position otherAttributeAt_{0, 0};
 
     // As localName() reads a name, without making it: this is every value's.
     static std::size_t kindOf(std::string_view name) {
-        static constexpr std::string_view tags[valueCount] = {"nimi", "rahvaarv", "pindala"};
+        static constexpr std::string_view tags[] = {"nimi", "rahvaarv",   "pindala",
+                                                    "name", "population", "area"};
         if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
             name.remove_prefix(colon + 1);
         }
-        for (std::size_t v = 0; v < valueCount; ++v) {
-            if (name.size() != tags[v].size()) {
+        for (std::size_t t = 0; t < std::size(tags); ++t) {
+            if (name.size() != tags[t].size()) {
                 continue;
             }
             std::size_t i = 0;
-            while (i < name.size() && (name[i] | 0x20) == tags[v][i]) {
+            while (i < name.size() && (name[i] | 0x20) == tags[t][i]) {
                 ++i;
             }
             if (i == name.size()) {
-                return v;
+                return t % valueCount;
             }
         }
         return valueCount;
     }
 
-    void assign() {
-        bool documented = false;
-        for (std::size_t i = 0; i < used_; ++i) {
-            const Child& child = children_[i];
-            if (child.kind == valueCount) {
-                if (country_.unknownTag.empty()) {
-                    country_.unknownTag = child.name;
-                    country_.unknownAt = child.value.element;
-                }
-                continue;
-            }
-            documented = true;
-            MeantValue& slot = country_.value[child.kind];
-            slot.twice = slot.present;
-            if (!slot.present) {
-                slot.present = true;
-                slot.nested = child.value.nested;
-                slot.text.assign(child.value.text);
-                slot.at = child.value.at;
-                slot.element = child.value.element;
-            }
-        }
-        if (documented) {
-            return;
+    void assign(std::size_t first, bool documented) {
+        for (MeantValue& v : country_.value) {
+            v.reset({0, 0});
+            v.present = false;
         }
         country_.unknownTag.clear();
-        for (std::size_t v = 0; v < valueCount && v < used_; ++v) {
-            country_.value[v] = children_[v].value;
+        country_.unknownAt = {0, 0};
+        const std::size_t used = childrenUsed_ - first;
+        if (documented) {
+            bool translated[valueCount] = {false, false, false};
+            for (std::size_t i = first; i < childrenUsed_; ++i) {
+                const Child& child = children_[i];
+                if (child.kind == valueCount) {
+                    if (country_.unknownTag.empty()) {
+                        country_.unknownTag = child.name;
+                        country_.unknownAt = child.value.element;
+                    }
+                    continue;
+                }
+                MeantValue& slot = country_.value[child.kind];
+                // A name again in another language (xml:lang) is no second
+                // value: the one without it is the name.
+                if (slot.present && (child.translation || translated[child.kind])) {
+                    if (!child.translation) {
+                        slot = child.value;
+                        translated[child.kind] = false;
+                    }
+                    continue;
+                }
+                slot.twice = slot.present;
+                if (!slot.present) {
+                    slot = child.value;
+                    translated[child.kind] = child.translation;
+                }
+            }
+            return;
         }
-        if (otherTags_.line == 0 && used_ != 0) {
+        for (std::size_t v = 0; v < valueCount && v < used; ++v) {
+            country_.value[v] = children_[first + v].value;
+        }
+        if (otherTags_.line == 0 && used != 0) {
             otherTags_ = country_.start;
         }
         // The tags' order, counted, so that a country that is not as most
         // are can be told at the end.
         std::string tags;
-        for (std::size_t i = 0; i < used_; ++i) {
+        for (std::size_t i = first; i < childrenUsed_; ++i) {
             tags += '<' + children_[i].name + '>';
         }
         for (Layout& layout : layouts_) {
@@ -252,7 +491,7 @@ private:
             }
         }
         if (layouts_.size() < mostLayouts) {
-            layouts_.push_back(Layout{std::move(tags), 1, country_.start});
+            layouts_.push_back(Layout{std::move(tags), 1, country_.start, country_.value[0].text});
         }
     }
 
@@ -263,6 +502,7 @@ public:
         std::string tags;
         std::size_t countries;
         xml::Position first;
+        std::string name;  // the first country's, by its first value
     };
     const std::vector<Layout>& layouts() const { return layouts_; }
 
@@ -270,12 +510,11 @@ private:
     static constexpr std::size_t mostLayouts = 16;
     std::vector<Layout> layouts_;
 
-    int depth_ = 0;
-    bool open_ = false;
+    std::vector<Frame> frames_;  // frames_[0, used_) are open
+    std::size_t used_ = 0;
+    std::vector<Child> children_;  // [0, childrenUsed_): the open elements' children
+    std::size_t childrenUsed_ = 0;
     MeantCountry country_;
-    std::vector<Child> children_;
-    std::size_t used_ = 0;  // the children_ this country has
-    xml::Position rootAt_{0, 0};
     bool rootDocumented_ = false;
     std::size_t listEnd_ = 0;
     std::size_t lastEnd_ = 0;
@@ -380,10 +619,17 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
         !name.present || name.nested || name.twice || holdsControl(name.text) ||
         (name.text != read.name && withReferencesRead(read.name, page) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population) {
-        if (!v.present || v.nested || v.twice) {
+        if (!v.present || v.nested || v.twice || !v.scale.known) {
             return meaning::Value{};
         }
-        return population ? meaning::population(v.text) : meaning::area(v.text);
+        meaning::Value m = population ? meaning::population(v.text) : meaning::area(v.text);
+        if (v.scale.given && meaning::known(m) && v.scale.factor != 1) {
+            const double scaled = static_cast<double>(m.thousandths) * v.scale.factor;
+            m.thousandths = scaled > 9e15 || scaled < -9e15
+                                ? (scaled > 0 ? 9000000000000000 : -9000000000000000)
+                                : std::llround(scaled);
+        }
+        return m;
     };
     const meaning::Value rahvaarv = verdict.rahvaarv = valueOf(meant.of(Value::population), true);
     const meaning::Value pindala = verdict.pindala = valueOf(meant.of(Value::area), false);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "check/codes.h"
 #include "check/level.h"
 #include "check/meaning.h"
 #include "text/shown.h"
@@ -192,11 +193,11 @@ inline Found pastTheWorld(std::string_view v, std::int64_t read) {
     if (read <= worldPopulation) {
         return std::nullopt;
     }
-    return Fault{"rahvaarv-liiga-suur", Level::error, 0,
-                 "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
-                     std::to_string(read) +
-                     " (tuhandetes), rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
-                     "ilmselt kirjutatud muus ühikus kui miljonites"};
+    return Fault{
+        code::rahvaarvLiigaSuur, Level::error, 0,
+        "rahvaarv " + shown::quoted(v) + ": aruanne loeb väärtuseks " + std::to_string(read) +
+            " (tuhandetes), mis on rohkem kui maailma rahvaarv (8300 miljonit); rahvaarv on "
+            "ilmselt kirjutatud muus ühikus kui miljonites"};
 }
 
 // An area the report reads as `read` that is past the Earth's land.
@@ -204,10 +205,11 @@ inline Found pastTheLand(std::string_view v, std::int64_t read) {
     if (read <= earthLand) {
         return std::nullopt;
     }
-    return Fault{"pindala-liiga-suur", Level::error, 0,
+    return Fault{code::pindalaLiigaSuur, Level::error, 0,
                  "pindala " + shown::quoted(v) + ": aruanne loeb väärtuseks " +
                      std::to_string(read) +
-                     ", rohkem kui Maa maismaa (148 940 tuhat km²); pindala on ilmselt kirjutatud "
+                     ", mis on rohkem kui kogu Maa maismaa (148 940 tuhat km²); pindala on ilmselt "
+                     "kirjutatud "
                      "muus ühikus kui tuhandetes km²"};
 }
 
@@ -220,26 +222,26 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
     const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
-        return Fault{"tühi-väärtus", Level::error, 0,
+        return Fault{code::tuhiVaartus, Level::error, 0,
                      "rahvaarv puudub (väärtus on tühi); " + reading()};
     }
     if (x.end == x.digits) {
         if (x.start < v.size() && v[x.start] == ',' && x.start + 1 < v.size() &&
             isDigit(v[x.start + 1])) {
-            return Fault{"koma-ees-tühi", Level::warning, 0,
+            return Fault{code::komaEesTuhi, Level::warning, 0,
                          shown() + ": koma ees pole numbrit; " + reading()};
         }
         if (const char32_t space = spaceBeforeNumber(v, x.start)) {
             const meaning::Value m = meaning::population(v);
-            return Fault{"tühik-arvu-ees", Level::error, x.start,
+            return Fault{code::tuhikArvuEes, Level::error, x.start,
                          shown() + spaceBeforeMessage(space, v.find(',') != v.npos) + reading() +
                              (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
                                                 : std::string())};
         }
-        return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
+        return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
     if (!x.fits) {
-        return Fault{"liiga-suur-arv", Level::error, 0,
+        return Fault{code::liigaSuurArv, Level::error, 0,
                      shown() + ": arv " + shown::quoted(v.substr(x.start, x.end - x.start)) +
                          " ei mahu 32 bitti; " + reading()};
     }
@@ -253,7 +255,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                 meant += 100 * (v[y.digits] - '0');
             }
         }
-        return Fault{"numbrirühm", Level::error, 0,
+        return Fault{code::numbriruhm, Level::error, 0,
                      shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
                          std::to_string((x.minus ? -1 : 1) * meant)};
     }
@@ -268,7 +270,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         }
         const std::size_t decimals = d - d0;
         if (decimals == 0) {
-            return Fault{"koma-järel-tühi", Level::error, 0,
+            return Fault{code::komaJarelTuhi, Level::error, 0,
                          shown() + ": koma järel pole numbrit; " + reading()};
         }
         if (decimals > 1) {
@@ -285,17 +287,17 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                 meant = ", mitte " + std::to_string((x.minus ? -1 : 1) * (whole * 1000 + fraction));
             }
             return Fault{
-                "kümnendkohad", Level::error, 0,
+                code::kumnendkohad, Level::error, 0,
                 shown() + ": koma järel peab olema täpselt üks number; " + reading() + meant};
         }
         end = d;
     } else if (x.end + 1 < v.size() && v[x.end] == '.' && isDigit(v[x.end + 1])) {
-        return Fault{"arv-punkt", Level::error, 0,
+        return Fault{code::arvPunkt, Level::error, 0,
                      shown() + ": kümnendkohad eraldab koma, mitte punkt; " + reading()};
     }
     if (x.minus) {
         return Fault{
-            "negatiivne", Level::error, 0,
+            code::negatiivne, Level::error, 0,
             shown() + " on negatiivne; " + reading() +
                 (comma ? ", sest miinusmärk kehtib ainult koma ees oleva arvu kohta" : "")};
     }
@@ -310,11 +312,11 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             v.substr(rest, later == std::string_view::npos ? later : later - rest);
         if (unread.empty()) {
             // 84 ,7: the report reads the figure after the comma all the same.
-            return Fault{"tühik-koma-ees", Level::warning, end,
+            return Fault{code::tuhikKomaEes, Level::warning, end,
                          shown() + ": koma ees on tühik; " + reading()};
         }
         const bool unit = later == std::string_view::npos && isUnit(unread, true);
-        return Fault{unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error,
+        return Fault{unit ? code::uhik : code::tekstArvuJarel, unit ? Level::warning : Level::error,
                      unit ? personTextAfter(v, end) : rest,
                      shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
                          shown::quoted(unit ? meaning::detail::trimmed(unread) : unread) +
@@ -324,7 +326,7 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         return past;
     }
     if (!comma) {
-        return Fault{"komata", Level::warning, 0,
+        return Fault{code::komata, Level::warning, 0,
                      shown() +
                          " on komata; aruanne loeb selle täisarvuna miljonites ehk väärtuseks " +
                          thousands(read)};
@@ -341,27 +343,27 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
     const auto shown = [v] { return "pindala " + shown::quoted(v); };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
-        return Fault{"tühi-väärtus", Level::error, 0,
+        return Fault{code::tuhiVaartus, Level::error, 0,
                      "pindala puudub (väärtus on tühi); " + reading()};
     }
     if (n.end == n.digits) {
         if (const char32_t space = spaceBeforeNumber(v, n.start)) {
             const meaning::Value m = meaning::area(v);
-            return Fault{"tühik-arvu-ees", Level::error, n.start,
+            return Fault{code::tuhikArvuEes, Level::error, n.start,
                          shown() + spaceBeforeMessage(space, false) + reading() +
                              (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
                                                 : std::string())};
         }
-        return Fault{"pole-arv", Level::error, 0, shown() + " pole arv; " + reading()};
+        return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
     if (!n.fits) {
-        return Fault{"liiga-suur-arv", Level::error, 0,
+        return Fault{code::liigaSuurArv, Level::error, 0,
                      shown() + " ei mahu 32 bitti; " + reading()};
     }
     if (groupSeparator(v, n.end) != 0) {
         std::size_t end;
         const std::int64_t meant = groupedValue(v, n.digits, end);
-        return Fault{"numbrirühm", Level::error, 0,
+        return Fault{code::numbriruhm, Level::error, 0,
                      shown() + ": numbrid on rühmitatud tühikuga; " + reading() + ", mitte " +
                          std::to_string((n.minus ? -1 : 1) * meant)};
     }
@@ -372,20 +374,20 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
             ++zeros;
         }
         if (textAfter(v, zeros) == v.size() && !n.minus) {
-            return Fault{"täisarv-komaga", Level::warning, 0,
+            return Fault{code::taisarvKomaga, Level::warning, 0,
                          shown() + " on kirjutatud komakohtadega, kuid on täisarv; " + reading()};
         }
-        return Fault{"pole-täisarv", Level::error, 0, shown() + " pole täisarv; " + reading()};
+        return Fault{code::poleTaisarv, Level::error, 0, shown() + " pole täisarv; " + reading()};
     }
     if (n.minus && read != 0) {
-        return Fault{"negatiivne", Level::error, 0, shown() + " on negatiivne; " + reading()};
+        return Fault{code::negatiivne, Level::error, 0, shown() + " on negatiivne; " + reading()};
     }
     if (const std::size_t rest = textAfter(v, n.end);
         rest < v.size() && personTextAfter(v, n.end) < v.size()) {
         const bool unit = isUnit(v.substr(rest), false);
         const std::size_t at = unit ? personTextAfter(v, n.end) : rest;
         return Fault{
-            unit ? "ühik" : "tekst-arvu-järel", unit ? Level::warning : Level::error, at,
+            unit ? code::uhik : code::tekstArvuJarel, unit ? Level::warning : Level::error, at,
             shown() + ": " + reading() + " ega arvesta arvule järgnevat teksti " +
                 shown::quoted(unit ? meaning::detail::trimmed(v.substr(at)) : v.substr(rest)) +
                 (unit ? "" : ", mis võib arvu tähendust muuta")};
@@ -402,7 +404,7 @@ inline Found zeroAreaNote(std::int32_t pindala, std::int64_t rahvaarv, std::stri
     const std::string density = rahvaarv > 0 ? "inf" : rahvaarv < 0 ? "-inf" : "nan";
     const std::string deviation = rahvaarv == 0 ? "nan" : "inf";
     const std::string country = "pindala on 0: riigi " + shown::quoted(nimi) + " tihedus";
-    return Fault{"pindala-null", Level::note, 0,
+    return Fault{code::pindalaNull, Level::note, 0,
                  density == deviation
                      ? country + " ja kõrvalekalle on aruandes " + density
                      : country + " on aruandes " + density + " ja kõrvalekalle " + deviation};
@@ -548,7 +550,7 @@ inline Found nameFault(std::string_view v) {
         const std::string_view ref = v.substr(amp, semicolon - amp + 1);
         const std::string meant = referenced(ref);
         if (!meant.empty()) {
-            return Fault{"viide-nimes", Level::warning, amp,
+            return Fault{code::viideNimes, Level::warning, amp,
                          "nimi " + shown::quoted(v) + ": aruanne kirjutab viite " +
                              shown::quoted(ref) + " nii, nagu see on kirjutatud, mitte märgina " +
                              shown::quoted(meant)};
@@ -573,7 +575,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
             ++first;
         }
-        return Fault{"märgendid-puudu", Level::error, first == line.size() ? 0 : first,
+        return Fault{code::margendidPuudu, Level::error, first == line.size() ? 0 : first,
                      std::string(what) + " pole märgendeid; aruanne loeb väärtuseks kogu rea " +
                          shown::quoted(value)};
     }
@@ -590,7 +592,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
         }
     }
     if (open != 0) {
-        return Fault{"atribuudis-gt", Level::error, gt,
+        return Fault{code::atribuudisGt, Level::error, gt,
                      std::string(what) +
                          " on märgendi atribuudis märk >; aruanne loeb väärtuseks " +
                          shown::quoted(value)};
@@ -632,7 +634,7 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     }
     for (const auto& m : markup) {
         if (rest.substr(0, std::string_view(m.start).size()) == m.start) {
-            return Fault{"märgistus-väärtuses", Level::error, valueEnd,
+            return Fault{code::margistusVaartuses, Level::error, valueEnd,
                          std::string(what) + " on väärtuses " + m.name +
                              "; aruanne ei tõlgenda XML-i ja loeb väärtuseks " +
                              (value.empty() ? std::string("tühja teksti") : shown::quoted(value))};
@@ -641,12 +643,12 @@ inline Found valueLineFault(std::string_view line, std::string_view value, const
     if (rest.empty() && !(tag.size() >= 1 && tag.back() == '/')) {
         // Where the file ends on this line, the value may have been cut with it.
         if (lastOfFile) {
-            return Fault{"fail-katkeb", Level::error, line.size(),
+            return Fault{code::failKatkeb, Level::error, line.size(),
                          std::string(what) +
                              " puudub lõpumärgend ja fail lõpeb siin; aruanne loeb väärtuse rea "
                              "lõpuni, kuid see võib olla pooleli"};
         }
-        return Fault{"lõpumärgend-puudu", Level::warning, line.size(),
+        return Fault{code::lopumargendPuudu, Level::warning, line.size(),
                      std::string(what) + " puudub lõpumärgend; aruanne loeb väärtuse rea lõpuni"};
     }
     return std::nullopt;

@@ -464,7 +464,7 @@ private:
         std::size_t length;
         const char32_t first = peek(length);
         if (length != 0 && !detail::isNameStart(first)) {
-            return fail("märk &, millega ei alga viide (XML-is kirjutatakse see &amp;)");
+            return fail("märk & ei alusta viidet (XML-is kirjutatakse see &amp;)");
         }
         if (!name(entity) || !expect(";", "olemiviide ilma semikoolonita")) {
             return false;
