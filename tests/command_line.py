@@ -40,7 +40,6 @@ def command_line(host):
         "absolute FILE, nothing at the fixed path": (["{abs}/data/minu riigid.xml"], False, None, report, b"", 0),
         "- from a file": (["-"], True, "file", report, b"", 0),
         "- from a pipe": (["-"], True, "pipe", report, b"", 0),
-        "- with standard input closed": (["-"], True, "closed", not_opened, b"", 1),
         "-- before a name that starts with -": (["--", "-riigid.xml"], True, None, report, b"", 0),
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
@@ -74,11 +73,6 @@ def command_line(host):
             rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu võti: " + answer), 2)
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
-        if stdin == "closed" and host.emulator:
-            # Wine opens files of its own as it starts, and the first takes the free
-            # descriptor 0: the program is handed that file as its standard input.
-            print("%s: skipped under an emulator, which takes the closed descriptor for itself" % what)
-            continue
         with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment):
             os.mkdir(os.path.join(scratch, "data"))
             for name in ["minu riigid.xml", "-riigid.xml"]:
@@ -88,8 +82,7 @@ def command_line(host):
             result = blackbox.run_there(
                 host, workdir, environment, [a.replace("{abs}", scratch) for a in args],
                 stdin_path=os.path.join(scratch, "data", "minu riigid.xml") if stdin == "file" else None,
-                feed=data if stdin == "pipe" else None,
-                preexec_fn=(lambda: os.close(0)) if stdin == "closed" else None, timeout=60)
+                feed=data if stdin == "pipe" else None, timeout=60)
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
@@ -108,6 +101,21 @@ def command_line(host):
     if any(h != helps[0] for h in helps):
         return "the ways of asking for help do not all give the same text"
     return ""
+
+
+@case
+def closed_standard_input(host):
+    """"-" with standard input closed is a file that cannot be opened:
+    Faili ei saa avada!, status 1, and the decoy at the fixed path unread."""
+    if host.emulator:
+        # Wine opens files of its own as it starts, and the first takes the free
+        # descriptor 0: the program is handed that file as its standard input.
+        print("skipped under an emulator, which takes the closed descriptor for itself")
+        return None
+    decoy = b"<riigid>\n" + record(b"Vale", b"1,0", b"1") + b"</riigid>\n"
+    with blackbox.laid_out(host, decoy) as (scratch, workdir, environment):
+        result = blackbox.run_there(host, workdir, environment, ["-"], preexec_fn=lambda: os.close(0), timeout=60)
+    return blackbox.check(result, host.text("Faili ei saa avada!\n".encode()), 1)
 
 
 @case

@@ -311,25 +311,17 @@ def pandas_python():
     return None
 
 
-@case(slow=True)
-def read_back_as_documented(host):
-    """The manual's idioms work as it says: pandas reads the CSV (names NA
-    and null kept as names) and the JSON Lines to the same table, inf and nan
-    aside, which JSON holds as null; the JSON's list is the same table too;
-    jq sorts by density once the nulls are left out; sqlite3 averages the
-    densities that are numbers. Tried on the sample with three names that
-    trip readers (NA, null, a formula), and on the sample saved in
-    Windows-1257."""
+def documented_tries(host, tool, reads):
+    """Runs `reads(folder, rows)`, which returns a problem or "", on the
+    forms of the sample with three names that trip readers (NA, null, a
+    formula) and of the sample saved in Windows-1257, each saved as t.csv,
+    t.json and t.jsonl in a folder of their own. A case without its `tool`
+    is skipped, saying so (in CI it fails)."""
+    if tool is None:
+        return None if os.environ.get("CI") != "true" else "a reader the case needs is not installed"
     tricky = record(b"NA", b"1,0", b"4") + record(b"null", b"1,0", b"0") + record(b"=1+1", b"0,0", b"0")
     files = [("the sample and three names", sample().replace(b"</riigid>", tricky + b"</riigid>")),
              ("the sample in Windows-1257", sample().decode("utf-8").encode("cp1257"))]
-    python, jq, sqlite = pandas_python(), required_tool("jq"), required_tool("sqlite3")
-    if python is None:
-        print("skipped: no Python here imports pandas (CI installs python3-pandas)")
-        if os.environ.get("CI") == "true":
-            return "pandas is not installed"
-    if None in (jq, sqlite) and os.environ.get("CI") == "true":
-        return "jq or sqlite3 is not installed"
     problems = []
     for what, data in files:
         rows, _ = expected_rows(data)
@@ -337,27 +329,64 @@ def read_back_as_documented(host):
             for form in ("csv", "json", "jsonl"):
                 with open(os.path.join(folder, "t." + form), "wb") as f:
                     f.write(run_form(host, data, form).stdout)
-            if python is not None:
-                said = subprocess.run([python, "-c", PANDAS_IDIOMS, folder], stdout=subprocess.PIPE,
-                                      stderr=subprocess.STDOUT)
-                if said.returncode != 0 or said.stdout.strip():
-                    problems.append("%s, pandas: %s" % (what, said.stdout.decode(errors="replace")))
-            if jq is not None:
-                got = subprocess.run([jq, "-r", ".riigid | map(select(.tihedus != null)) | sort_by(-.tihedus) "
-                                      "| .[0].nimi", os.path.join(folder, "t.json")], stdout=subprocess.PIPE)
-                densest = max((r for r in rows if math.isfinite(r[3])), key=lambda r: r[3])
-                if got.returncode != 0 or got.stdout.decode().strip() != utf8_replaced(densest[0]):
-                    problems.append("%s, jq: status %d, %r" % (what, got.returncode, got.stdout))
-            if sqlite is not None:
-                script = ("CREATE TABLE riigid (nimi TEXT, rahvaarv INTEGER, pindala INTEGER, tihedus REAL, "
-                          "erinevus REAL);\n.import --csv --skip 1 t.csv riigid\n"
-                          "SELECT count(*) FROM riigid WHERE typeof(tihedus) = 'real';\n")
-                got = subprocess.run([sqlite, ":memory:"], input=script.encode(), cwd=folder,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                finite = sum(1 for r in rows if math.isfinite(r[3]))
-                if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
-                    problems.append("%s, sqlite3: %r, expected %d numbers" % (what, got.stdout, finite))
+            problem = reads(folder, rows)
+            if problem:
+                problems.append("%s: %s" % (what, problem))
     return "\n".join(problems)
+
+
+@case(slow=True)  # pandas alone takes a second to import
+def read_back_with_pandas(host):
+    """The manual's idioms for pandas work as it says: pandas reads the CSV
+    (names NA and null kept as names) and the JSON Lines to the same table,
+    inf and nan aside, which JSON holds as null; the JSON's list is the same
+    table too."""
+    python = pandas_python()
+    if python is None:
+        print("skipped: no Python here imports pandas (CI installs python3-pandas)")
+
+    def reads(folder, rows):
+        said = subprocess.run([python, "-c", PANDAS_IDIOMS, folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if said.returncode != 0 or said.stdout.strip():
+            return "pandas: %s" % said.stdout.decode(errors="replace")
+        return ""
+    return documented_tries(host, python, reads)
+
+
+@case
+def read_back_with_jq(host):
+    """The manual's jq idiom works as it says: jq sorts by density once the
+    nulls are left out."""
+    jq = required_tool("jq")
+
+    def reads(folder, rows):
+        got = subprocess.run([jq, "-r", ".riigid | map(select(.tihedus != null)) | sort_by(-.tihedus) | .[0].nimi",
+                              os.path.join(folder, "t.json")], stdout=subprocess.PIPE)
+        densest = max((r for r in rows if math.isfinite(r[3])), key=lambda r: r[3])
+        if got.returncode != 0 or got.stdout.decode().strip() != utf8_replaced(densest[0]):
+            return "jq: status %d, %r" % (got.returncode, got.stdout)
+        return ""
+    return documented_tries(host, jq, reads)
+
+
+@case
+def read_back_with_sqlite3(host):
+    """The manual's sqlite3 idiom works as it says: the table made with its
+    types first, the CSV imported into it holds the densities that are
+    numbers as real values, for avg() to take alone."""
+    sqlite = required_tool("sqlite3")
+
+    def reads(folder, rows):
+        script = ("CREATE TABLE riigid (nimi TEXT, rahvaarv INTEGER, pindala INTEGER, tihedus REAL, "
+                  "erinevus REAL);\n.import --csv --skip 1 t.csv riigid\n"
+                  "SELECT count(*) FROM riigid WHERE typeof(tihedus) = 'real';\n")
+        got = subprocess.run([sqlite, ":memory:"], input=script.encode(), cwd=folder,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        finite = sum(1 for r in rows if math.isfinite(r[3]))
+        if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
+            return "sqlite3: %r, expected %d numbers" % (got.stdout, finite)
+        return ""
+    return documented_tries(host, sqlite, reads)
 
 
 @case
