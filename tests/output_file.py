@@ -12,7 +12,7 @@ import stat
 import sys
 
 import blackbox
-from blackbox import SKIPPED, case, record, sample
+from blackbox import case, record, sample
 
 OLD = b"vana sisu\n"
 # Every mode and form, and what stands in FILE: what standard output holds
