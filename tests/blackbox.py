@@ -64,6 +64,7 @@ class Result:
     stdout: bytes
     stderr: bytes
     status: int
+    command: list = None  # as it was started, emulator and all
 
 
 # How the data file's path is laid out before the run; the default places the
@@ -138,11 +139,27 @@ def run_there(host: Host, workdir, environment, args=(), stdin_path=None, feed=N
     as it exits: that run is made again; anything else stands."""
     for _ in range(4):
         result = run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout)
-        wine_failed = (result.status == 1 and WINE_START_FAILED in result.stderr) or \
-            result.stderr.startswith(WINE_HOST_FAILED)
-        if not (host.emulator and wine_failed):
+        if not (host.emulator and wine_failed(result.status, result.stderr)):
             break
     return result
+
+
+def wine_failed(status, stderr: bytes):
+    """Whether Wine, not the program, ended a run (see WINE_START_FAILED)."""
+    return (status == 1 and WINE_START_FAILED in stderr) or stderr.startswith(WINE_HOST_FAILED)
+
+
+def silent_failure(command, status, stdout: bytes, stderr: bytes):
+    """What to say of a run that ended with an error status and wrote nothing
+    at all: under Wine, a start that failed before the program ran leaves
+    exactly that, and a case that only compares outputs would say nothing
+    more telling than the status. Empty for any other run."""
+    if status == 0 or stdout or stderr:
+        return ""
+    how = "was killed by signal %d" % -status if status < 0 else "ended with status %d" % status
+    return ("the run %s and nothing reached the streams the case reads; under an emulator (Wine, qemu) "
+            "that is most often the emulator failing before the program started\n  command: %s\n"
+            % (how, " ".join(command)))
 
 
 def run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout):
@@ -167,7 +184,7 @@ def run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, p
             raise
         out.seek(0)
         err.seek(0)
-        return Result(out.read(), err.read(), proc.returncode)
+        return Result(out.read(), err.read(), proc.returncode, command(host, args))
 
 
 def describe_difference(name, expected: bytes, actual: bytes, limit=400):
@@ -188,6 +205,8 @@ def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
     problems += describe_difference("stderr", stderr, result.stderr)
     if result.status != status:
         problems += "exit status %d, expected %d\n" % (result.status, status)
+        if result.command:
+            problems += silent_failure(result.command, result.status, result.stdout, result.stderr)
     return problems
 
 

@@ -237,7 +237,10 @@ def run_sessions(host, sessions, sample_beside):
         environment.pop("PRINTF_EXPONENT_DIGITS", None)
         environment["PATH"] = bin_dir + os.pathsep + environment.get("PATH", "")
         if host.emulator:
-            environment["WINEDEBUG"] = "-all"
+            # As tests/blackbox.py runs it: the one error of Wine's loader that
+            # ends a start before the program runs is let through, and such a
+            # run is made again.
+            environment["WINEDEBUG"] = "-all,err+virtual"
         where = os.path.join(scratch, "pwd")
         for number, session in enumerate(sessions):
             cwd = os.path.join(scratch, "session-%d" % number)
@@ -261,24 +264,30 @@ def run_sessions(host, sessions, sample_beside):
                 script = command + '\nstatus=$?\npwd > "$EXAMPLE_PWD"\nexit $status\n'
                 environment["EXAMPLE_PWD"] = where
                 try:
-                    ran = subprocess.run(["sh", "-c", script], cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                    for _ in range(4):
+                        ran = subprocess.run(["sh", "-c", script], cwd=cwd, env=environment,
+                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, timeout=120)
+                        if not (host.emulator and (blackbox.WINE_START_FAILED in ran.stderr
+                                                   or ran.stderr.startswith(blackbox.WINE_HOST_FAILED))):
+                            break
                 except subprocess.TimeoutExpired:
                     problems.append("$ %s\n  did not end in 120 s" % example.command)
                     break
                 with open(where) as f:
                     cwd = f.read().strip() or cwd
+                said = blackbox.silent_failure(["sh", "-c", command], ran.returncode, ran.stdout, ran.stderr)
                 out = ran.stdout.replace(b"\r\n", b"\n")
                 if example.output is None:
                     if ran.returncode != 0 or ran.stderr:
-                        problems.append("$ %s\n  shows no output, but ended with status %d, stderr %r"
-                                        % (example.command, ran.returncode, ran.stderr[:300]))
+                        problems.append("$ %s\n  shows no output, but ended with status %d, stderr %r\n%s"
+                                        % (example.command, ran.returncode, ran.stderr[:300], said))
                 elif not shown_pattern(example.output).fullmatch(out):
                     problems.append("$ %s\n  the text shows:\n%s\n  the program prints (status %d):\n%s%s"
                                     % (example.command, "\n".join("    " + l for l in trimmed(example.output)),
                                        ran.returncode, "".join("    " + l + "\n" for l in
                                                                out.decode("utf-8", "replace").rstrip("\n").split("\n")[:40]),
-                                       "  stderr: %r\n" % ran.stderr[:300] if ran.stderr else ""))
+                                       "  stderr: %r\n" % ran.stderr[:300] if ran.stderr else said))
     return problems, missing
 
 
