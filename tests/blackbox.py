@@ -5,10 +5,10 @@ script of cases shares, and the helpers more than one of them uses."""
 
 import argparse
 import contextlib
+import hashlib
 import os
 import random
 import shutil
-import struct
 import subprocess
 import tempfile
 import threading
@@ -53,6 +53,7 @@ class Host:
     windows: bool  # the program writes its text streams with CR LF
     sanitized: bool = False  # built with the sanitizers, whose runtimes need a vast address space
     version: str = ""  # the version the program was built as
+    made: str = ""  # the build's folder of large inputs made once (see made()), or none
 
     def text(self, expected: bytes) -> bytes:
         """What a text stream on this host makes of `expected`."""
@@ -212,7 +213,40 @@ def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
 
 def host_from_args(args) -> Host:
     return Host(args.program, args.emulator.split() if args.emulator else [], args.windows, args.sanitized,
-                args.project_version)
+                args.project_version, args.made)
+
+
+def made(host: Host, name: str, recipe) -> bytes:
+    """The bytes recipe() makes, for a large input (or its expected output)
+    that takes longer to make than to use: made once in the build's folder
+    of made inputs and read from there by every later run, of this case or
+    another that asks for the same name. The file's name holds a digest of
+    every test script, so that a change to any of them makes it again; a
+    run without the folder (by hand) makes it each time."""
+    if not host.made:
+        return recipe()
+    digest = hashlib.sha256()
+    for script in sorted(f for f in os.listdir(HERE) if f.endswith(".py")):
+        with open(os.path.join(HERE, script), "rb") as f:
+            digest.update(script.encode() + b"\0" + f.read())
+    path = os.path.join(host.made, "%s.%s" % (name, digest.hexdigest()[:16]))
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        pass
+    data = recipe()
+    os.makedirs(host.made, exist_ok=True)
+    for old in os.listdir(host.made):
+        if old.startswith(name + ".") and not old.startswith(os.path.basename(path)):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(os.path.join(host.made, old))
+    # Whole or not at all, for a case that runs beside this one.
+    partial = "%s.%d" % (path, os.getpid())
+    with open(partial, "wb") as f:
+        f.write(data)
+    os.replace(partial, path)
+    return data
 
 
 def add_host_args(parser, required=True):
@@ -221,6 +255,7 @@ def add_host_args(parser, required=True):
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="the program is built with the sanitizers")
     parser.add_argument("--project-version", default="", help="the version the program was built as")
+    parser.add_argument("--made", default="", help="the build's folder of large inputs made once")
 
 
 # A script's cases by name, each a function of the host that returns its
@@ -307,16 +342,3 @@ def random_list(count, seed=9):
     return b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
         for i in range(count)) + b"</riigid>\n"
-
-
-def listing(values_and_names, keskmine, exponent_digits=3):
-    """The whole expected report for (tihedus, nimi) pairs and their average."""
-    density, deviation = {}, {}  # by the value's bits: repeated values are worked out once
-    for t, _ in values_and_names:
-        key = struct.pack("<d", t)
-        if key not in density:
-            density[key] = model.form(t, exponent_digits).encode() + b"\t"
-            deviation[key] = model.form(model.deviation(t, keskmine), exponent_digits).encode() + b"\t"
-    dens = [density[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
-    devs = [deviation[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
-    return b"".join(dens) + b"\nKeskmine tihedus " + model.form(keskmine).encode() + b"\n" + b"".join(devs)
