@@ -5,14 +5,12 @@ script of cases shares, and the helpers more than one of them uses."""
 
 import argparse
 import contextlib
-import hashlib
 import os
 import random
 import shutil
 import subprocess
 import tempfile
 import threading
-from dataclasses import dataclass
 
 import model
 
@@ -44,28 +42,32 @@ def sample() -> bytes:
         return f.read()
 
 
-@dataclass
+# Plain classes, not dataclasses: importing dataclasses (and, through it,
+# inspect and ast) took most of a case's start, which every case pays.
 class Host:
     """The program under test and how to start it."""
 
-    program: str
-    emulator: list  # e.g. ["wine"] for a Windows build, else []
-    windows: bool  # the program writes its text streams with CR LF
-    sanitized: bool = False  # built with the sanitizers, whose runtimes need a vast address space
-    version: str = ""  # the version the program was built as
-    made: str = ""  # the build's folder of large inputs made once (see made()), or none
+    def __init__(self, program: str, emulator: list, windows: bool, sanitized=False, version="", made=""):
+        self.program = program
+        self.emulator = emulator  # e.g. ["wine"] for a Windows build, else []
+        self.windows = windows  # the program writes its text streams with CR LF
+        self.sanitized = sanitized  # built with the sanitizers, whose runtimes need a vast address space
+        self.version = version  # the version the program was built as
+        self.made = made  # the build's folder of large inputs made once (see made()), or none
 
     def text(self, expected: bytes) -> bytes:
         """What a text stream on this host makes of `expected`."""
         return expected.replace(b"\n", b"\r\n") if self.windows else expected
 
 
-@dataclass
 class Result:
-    stdout: bytes
-    stderr: bytes
-    status: int
-    command: list = None  # as it was started, emulator and all
+    """A run's output and status."""
+
+    def __init__(self, stdout: bytes, stderr: bytes, status: int, command: list = None):
+        self.stdout = stdout
+        self.stderr = stderr
+        self.status = status
+        self.command = command  # as it was started, emulator and all
 
 
 # How the data file's path is laid out before the run; the default places the
@@ -225,6 +227,7 @@ def made(host: Host, name: str, recipe) -> bytes:
     run without the folder (by hand) makes it each time."""
     if not host.made:
         return recipe()
+    import hashlib  # here, as only the cases with such an input need it
     digest = hashlib.sha256()
     for script in sorted(f for f in os.listdir(HERE) if f.endswith(".py")):
         with open(os.path.join(HERE, script), "rb") as f:
