@@ -22,7 +22,7 @@ def is_32_bit_elf(path):
 @case(slow=True)
 def out_of_memory(host):
     """Memory that runs out (here a name that never ends, read from a pipe under a
-    1 GiB address-space limit, or past what a 32-bit string can hold) is
+    256 MiB address-space limit, or past what a 32-bit string can hold) is
     reported as such, after the lines already written: no abort, no core dump."""
     if host.windows:
         print("skipped on Windows: a named pipe at the data file's path and setrlimit are POSIX only")
@@ -33,8 +33,14 @@ def out_of_memory(host):
 
     # qemu-user reserves a 32-bit guest's whole 4 GiB address space as it
     # starts, which a 1 GiB limit refuses; such a guest runs out of its own
-    # address space (or of a string's length) long before 8 GiB.
-    most = 8 << 30 if host.emulator and is_32_bit_elf(host.program) else 1 << 30
+    # address space (or of a string's length) long before 8 GiB. An emulator
+    # of a 64-bit CPU keeps 1 GiB, in which its own buffers are known to fit;
+    # natively 256 MiB runs out as surely, with a quarter of the feeding and
+    # of the string's copies that 1 GiB took.
+    if host.emulator:
+        most = 8 << 30 if is_32_bit_elf(host.program) else 1 << 30
+    else:
+        most = 256 << 20
 
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (most, most))
