@@ -252,7 +252,7 @@ def run_sessions(host, sessions, sample_beside):
                 command = example.command.replace("@TIHEDUS_DOCDIR@", docdir)
                 command = command.replace("@PROJECT_VERSION@", host.version)
                 # As built, or as installed: the same program.
-                command = re.sub(r"(^|[|&;]\s*)(?:build/|\.\\)tihedus(?:\.exe)?(?=\s|$)", r"\1tihedus", command)
+                command = re.sub(r"(^|[|&;]\s*)(?:(?:\./)?build/|\.\\)tihedus(?:\.exe)?(?=\s|$)", r"\1tihedus", command)
                 tools = [t for t in ("jq", "sqlite3") if re.search(r"(^|[|&;]\s*)%s\b" % t, command)]
                 absent = [t for t in tools if shutil.which(t) is None]
                 if absent:
