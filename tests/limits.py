@@ -65,12 +65,31 @@ def out_of_memory(host):
     return blackbox.check(result, expected, 1, "Mälu ei jätku!\n".encode())
 
 
-def sparse_data_file(host, head: bytes, size: int):
+def sparse_data_file(host, head: bytes, size: int, preexec_fn=None):
     """The program run on `head`, then zero bytes up to `size`, which take no
     disk: the file is sparse."""
     with blackbox.laid_out(host, head) as (scratch, workdir, environment):
         os.truncate(os.path.join(scratch, "EuroopaRiigid.xml"), size)
-        return blackbox.run_there(host, workdir, environment, timeout=300)
+        return blackbox.run_there(host, workdir, environment, preexec_fn=preexec_fn, timeout=300)
+
+
+@case
+def out_of_memory_in_a_file(host):
+    """Memory that runs out on a data file, not a pipe: a name line of zero
+    bytes that does not end before the file's 1 GiB (sparse: it takes no disk),
+    read under a 64 MiB address-space limit, is memory run out, after the
+    lines already written. Quick, so that the quick loop holds the message."""
+    if host.windows or host.sanitized or host.emulator:
+        print("skipped: setrlimit is POSIX only, and the sanitizers and qemu need more address space")
+        return None
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
+    result = sparse_data_file(host, head, 1 << 30, limit)
+    return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "Mälu ei jätku!\n".encode())
 
 
 @case
