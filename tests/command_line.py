@@ -14,6 +14,39 @@ from blackbox import case, record
 
 USAGE = blackbox.USAGE_LINE.encode()
 
+# The help text, word for word (FIXED: the data file's fixed path), and its
+# end on each host: a changed line fails command.command-line, in the quick
+# loop, as the texts' examples hold the words they show.
+HELP = """Väljastab FAILis loetletud riikide rahvastikutiheduse, kõigi riikide keskmise
+tiheduse ja iga riigi tiheduse kõrvalekalde sellest keskmisest.
+
+Kui FAILi pole antud, loeb programm andmefaili FIXED,
+mis asub töökaustast kaks taset kõrgemal. Kui FAIL on -, loeb programm
+standardsisendit.
+
+  -c, --check    kontrollib andmefaili ja väljastab aruande asemel vead,
+                 hoiatused ja märkused
+  -f, --format=VORMING
+                 aruande vorming: text (vaikimisi), csv, json, jsonl või html
+  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;
+                 0: piiranguta); viimane rida loeb kõik kokku
+  -o, --output=VÄLJUND
+                 kirjutab standardväljundi asemel faili VÄLJUND, mis asendatakse
+                 alles siis, kui kogu väljund on valmis
+  -h, --help     näitab seda abiteksti ja lõpetab töö
+  -V, --version  näitab programmi versiooni ja lõpetab töö
+  --             lõpetab võtmete loetelu: järgmine argument on FAIL
+                 ka siis, kui see algab märgiga -
+"""
+HELP_END_POSIX = """
+Täielik juhend: „man tihedus“ (inglise keeles) või
+„LC_ALL=C.UTF-8 man -L et tihedus“ (eesti keeles).
+"""
+HELP_END_WINDOWS = """  /?, -?         sama mis --help
+
+Täpsem teave on failis README.txt programmi kaustas.
+"""
+
 
 def usage_error(message):
     return blackbox.usage_error(message).encode()
@@ -86,14 +119,14 @@ def command_line(host):
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
-            more = [b"README.txt", b"/?, -?"] if host.windows else [b"man tihedus", b"man -L et tihedus"]
-            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui"] + more
-            missing = [p for p in parts if p not in shown]
+            help_text = (USAGE.decode() + HELP.replace("FIXED", fixed)
+                         + (HELP_END_WINDOWS if host.windows else HELP_END_POSIX)).encode()
             # Phrases that read wrongly to an Estonian reader.
             stumbles = [p for p in ["loeb tihedus", "kaks kausta", "seda abi ja", "ka kui"] if p.encode() in shown]
-            if missing or stumbles or not shown.startswith(USAGE) or result.status != 0 or result.stderr:
-                return "%s: status %d, stderr %r, lacks %r, has %r in:\n%r" % (
-                    what, result.status, result.stderr, missing, stumbles, result.stdout)
+            if shown != help_text or stumbles or result.status != 0 or result.stderr:
+                return "%s: status %d, stderr %r, has %r, help:\n%s" % (
+                    what, result.status, result.stderr, stumbles,
+                    blackbox.describe_difference("the help", help_text, shown))
             continue
         problems = blackbox.check(result, host.text(stdout), status, host.text(stderr))
         if problems:
