@@ -77,14 +77,14 @@ def sparse_data_file(host, head: bytes, size: int, preexec_fn=None):
 def out_of_memory_in_a_file(host):
     """Memory that runs out on a data file, not a pipe: a name line of zero
     bytes that does not end before the file's 1 GiB (sparse: it takes no disk),
-    read under a 64 MiB address-space limit, is memory run out, after the
+    read under a 32 MiB address-space limit, is memory run out, after the
     lines already written. Quick, so that the quick loop holds the message."""
     if host.windows or host.sanitized or host.emulator:
         print("skipped: setrlimit is POSIX only, and the sanitizers and qemu need more address space")
         return None
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+        resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
     head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
