@@ -129,7 +129,8 @@ def indented_blocks(text):
 
 
 # The change a sentence makes to the text's data file for the next example.
-AREA_CHANGES = [r"with (\w+)'s area written (\S+?)[,:]?\s", r"(\w+) pindala on (?:kirjutatud kujul )?(\S+?)[,:]?\s"]
+AREA_CHANGES = [r"with (\w+)'s area (?:written )?(?:as )?(\S+?)[,:]?\s",
+                r"(\w+) pindala on (?:kirjutatud )?(?:kujul )?(\S+?)[,:]?\s"]
 # README.txt's sentence that quotes the command of the output below it.
 QUOTED_COMMAND = r"[\"„](tihedus\.exe [^\"“]+)[\"“][^\"„“]*$"
 
