@@ -157,19 +157,27 @@ FIXED = [
 ]
 
 
-def reader_events(args, folder):
-    """The reader's lines for the file d.xml in `folder`, run there with the
-    file's relative name, which Wine opens as it stands (an absolute POSIX
-    path it looks for on a drive of its own). A run that prints nothing at
-    all under an emulator (a start the emulator could not make) is made
-    again."""
+def reader_events(args, folder, names):
+    """The reader's lines for each of the files `names` in `folder`, read in
+    one run there with the files' relative names, which Wine opens as they
+    stand (an absolute POSIX path it looks for on a drive of its own): a
+    list of lists. A run that prints nothing at all under an emulator (a
+    start the emulator could not make) is made again; a file the run did
+    not reach has the one line NOTHING."""
     for _ in range(3):
-        run = subprocess.run(args.emulator.split() + [os.path.abspath(args.reader), "d.xml"], cwd=folder,
-                             stdout=subprocess.PIPE, timeout=60)
-        lines = run.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").split("\n")[:-1]
-        if lines or not args.emulator:
+        run = subprocess.run(args.emulator.split() + [os.path.abspath(args.reader)] + names, cwd=folder,
+                             stdout=subprocess.PIPE, timeout=600)
+        text = run.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+        if text or not args.emulator:
             break
-    return lines or ["NOTHING (status %d)" % run.returncode]
+    documents, lines = [], []
+    for line in text.split("\n")[:-1]:
+        if line == "END":
+            documents.append(lines)
+            lines = []
+        else:
+            lines.append(line)
+    return documents + [lines or ["NOTHING (status %d)" % run.returncode]] * (len(names) - len(documents))
 
 
 def main():
@@ -182,14 +190,19 @@ def main():
     rng = random.Random(args.seed)
     problems, unsupported, refused, read = [], 0, 0, 0
     with tempfile.TemporaryDirectory() as scratch:
-        path = os.path.join(scratch, "d.xml")
+        documents = []
         for i in range(args.count):
             data = document(rng)
             if i % 2:
                 data = slip(rng, data)
-            with open(path, "wb") as f:
+            documents.append(data)
+        documents += [data for data, _ in FIXED]
+        names = ["d%d.xml" % i for i in range(len(documents))]
+        for name, data in zip(names, documents):
+            with open(os.path.join(scratch, name), "wb") as f:
                 f.write(data)
-            got = reader_events(args, scratch)
+        events = reader_events(args, scratch, names)
+        for i, (data, got) in enumerate(zip(documents[:args.count], events)):
             verdict = got[-1].split(" ")[0]
             theirs = expat_events(data)
             if verdict == "UNSUPPORTED":
@@ -206,10 +219,7 @@ def main():
                         i, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
                 problems.append("document %d: the reader said %r" % (i, got[-1:]))
-        for i, (data, verdict) in enumerate(FIXED):
-            with open(path, "wb") as f:
-                f.write(data)
-            lines = reader_events(args, scratch)
+        for i, ((data, verdict), lines) in enumerate(zip(FIXED, events[args.count:])):
             theirs = expat_events(data)
             if lines[-1].split(" ")[0] != verdict or (verdict == "OK" and theirs != lines[:-1]) or \
                     (verdict == "ERROR" and theirs is not None):
