@@ -8,11 +8,9 @@ import contextlib
 import os
 import random
 import shutil
-import struct
 import subprocess
 import tempfile
 import threading
-from dataclasses import dataclass
 
 import model
 
@@ -44,26 +42,32 @@ def sample() -> bytes:
         return f.read()
 
 
-@dataclass
+# Plain classes, not dataclasses: importing dataclasses (and, through it,
+# inspect and ast) took most of a case's start, which every case pays.
 class Host:
     """The program under test and how to start it."""
 
-    program: str
-    emulator: list  # e.g. ["wine"] for a Windows build, else []
-    windows: bool  # the program writes its text streams with CR LF
-    sanitized: bool = False  # built with the sanitizers, whose runtimes need a vast address space
-    version: str = ""  # the version the program was built as
+    def __init__(self, program: str, emulator: list, windows: bool, sanitized=False, version="", made=""):
+        self.program = program
+        self.emulator = emulator  # e.g. ["wine"] for a Windows build, else []
+        self.windows = windows  # the program writes its text streams with CR LF
+        self.sanitized = sanitized  # built with the sanitizers, whose runtimes need a vast address space
+        self.version = version  # the version the program was built as
+        self.made = made  # the build's folder of large inputs made once (see made()), or none
 
     def text(self, expected: bytes) -> bytes:
         """What a text stream on this host makes of `expected`."""
         return expected.replace(b"\n", b"\r\n") if self.windows else expected
 
 
-@dataclass
 class Result:
-    stdout: bytes
-    stderr: bytes
-    status: int
+    """A run's output and status."""
+
+    def __init__(self, stdout: bytes, stderr: bytes, status: int, command: list = None):
+        self.stdout = stdout
+        self.stderr = stderr
+        self.status = status
+        self.command = command  # as it was started, emulator and all
 
 
 # How the data file's path is laid out before the run; the default places the
@@ -138,11 +142,27 @@ def run_there(host: Host, workdir, environment, args=(), stdin_path=None, feed=N
     as it exits: that run is made again; anything else stands."""
     for _ in range(4):
         result = run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout)
-        wine_failed = (result.status == 1 and WINE_START_FAILED in result.stderr) or \
-            result.stderr.startswith(WINE_HOST_FAILED)
-        if not (host.emulator and wine_failed):
+        if not (host.emulator and wine_failed(result.status, result.stderr)):
             break
     return result
+
+
+def wine_failed(status, stderr: bytes):
+    """Whether Wine, not the program, ended a run (see WINE_START_FAILED)."""
+    return (status == 1 and WINE_START_FAILED in stderr) or stderr.startswith(WINE_HOST_FAILED)
+
+
+def silent_failure(command, status, stdout: bytes, stderr: bytes):
+    """What to say of a run that ended with an error status and wrote nothing
+    at all: under Wine, a start that failed before the program ran leaves
+    exactly that, and a case that only compares outputs would say nothing
+    more telling than the status. Empty for any other run."""
+    if status == 0 or stdout or stderr:
+        return ""
+    how = "was killed by signal %d" % -status if status < 0 else "ended with status %d" % status
+    return ("the run %s and nothing reached the streams the case reads; under an emulator (Wine, qemu) "
+            "that is most often the emulator failing before the program started\n  command: %s\n"
+            % (how, " ".join(command)))
 
 
 def run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, preexec_fn, timeout):
@@ -167,7 +187,7 @@ def run_there_once(host, workdir, environment, args, stdin_path, feed, stdout, p
             raise
         out.seek(0)
         err.seek(0)
-        return Result(out.read(), err.read(), proc.returncode)
+        return Result(out.read(), err.read(), proc.returncode, command(host, args))
 
 
 def describe_difference(name, expected: bytes, actual: bytes, limit=400):
@@ -188,12 +208,48 @@ def check(result: Result, stdout: bytes, status: int, stderr: bytes = b""):
     problems += describe_difference("stderr", stderr, result.stderr)
     if result.status != status:
         problems += "exit status %d, expected %d\n" % (result.status, status)
+        if result.command:
+            problems += silent_failure(result.command, result.status, result.stdout, result.stderr)
     return problems
 
 
 def host_from_args(args) -> Host:
     return Host(args.program, args.emulator.split() if args.emulator else [], args.windows, args.sanitized,
-                args.project_version)
+                args.project_version, args.made)
+
+
+def made(host: Host, name: str, recipe) -> bytes:
+    """The bytes recipe() makes, for a large input (or its expected output)
+    that takes longer to make than to use: made once in the build's folder
+    of made inputs and read from there by every later run, of this case or
+    another that asks for the same name. The file's name holds a digest of
+    every test script, so that a change to any of them makes it again; a
+    run without the folder (by hand) makes it each time."""
+    if not host.made:
+        return recipe()
+    import hashlib  # here, as only the cases with such an input need it
+    digest = hashlib.sha256()
+    for script in sorted(f for f in os.listdir(HERE) if f.endswith(".py")):
+        with open(os.path.join(HERE, script), "rb") as f:
+            digest.update(script.encode() + b"\0" + f.read())
+    path = os.path.join(host.made, "%s.%s" % (name, digest.hexdigest()[:16]))
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        pass
+    data = recipe()
+    os.makedirs(host.made, exist_ok=True)
+    for old in os.listdir(host.made):
+        if old.startswith(name + ".") and not old.startswith(os.path.basename(path)):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(os.path.join(host.made, old))
+    # Whole or not at all, for a case that runs beside this one.
+    partial = "%s.%d" % (path, os.getpid())
+    with open(partial, "wb") as f:
+        f.write(data)
+    os.replace(partial, path)
+    return data
 
 
 def add_host_args(parser, required=True):
@@ -202,6 +258,7 @@ def add_host_args(parser, required=True):
     parser.add_argument("--windows", action="store_true", help="the program writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="the program is built with the sanitizers")
     parser.add_argument("--project-version", default="", help="the version the program was built as")
+    parser.add_argument("--made", default="", help="the build's folder of large inputs made once")
 
 
 # A script's cases by name, each a function of the host that returns its
@@ -288,16 +345,3 @@ def random_list(count, seed=9):
     return b"<riigid>\n" + b"".join(
         record(b"Riik %d" % i, b"%d,%d" % (rng.randrange(2000), rng.randrange(10)), b"%d" % rng.randrange(1, 20000))
         for i in range(count)) + b"</riigid>\n"
-
-
-def listing(values_and_names, keskmine, exponent_digits=3):
-    """The whole expected report for (tihedus, nimi) pairs and their average."""
-    density, deviation = {}, {}  # by the value's bits: repeated values are worked out once
-    for t, _ in values_and_names:
-        key = struct.pack("<d", t)
-        if key not in density:
-            density[key] = model.form(t, exponent_digits).encode() + b"\t"
-            deviation[key] = model.form(model.deviation(t, keskmine), exponent_digits).encode() + b"\t"
-    dens = [density[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
-    devs = [deviation[struct.pack("<d", t)] + n + b"\n" for t, n in values_and_names]
-    return b"".join(dens) + b"\nKeskmine tihedus " + model.form(keskmine).encode() + b"\n" + b"".join(devs)

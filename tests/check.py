@@ -10,7 +10,7 @@ import re
 import sys
 
 import blackbox
-from blackbox import SKIPPED, case, record, sample, usage_error
+from blackbox import case, record, sample, usage_error
 
 
 FIXED = "../../EuroopaRiigid.xml"

@@ -14,6 +14,39 @@ from blackbox import case, record
 
 USAGE = blackbox.USAGE_LINE.encode()
 
+# The help text, word for word (FIXED: the data file's fixed path), and its
+# end on each host: a changed line fails command.command-line, in the quick
+# loop, as the texts' examples hold the words they show.
+HELP = """Väljastab FAILis loetletud riikide rahvastikutiheduse, kõigi riikide keskmise
+tiheduse ja iga riigi tiheduse kõrvalekalde sellest keskmisest.
+
+Kui FAILi pole antud, loeb programm andmefaili FIXED,
+mis asub töökaustast kaks taset kõrgemal. Kui FAIL on -, loeb programm
+standardsisendit.
+
+  -c, --check    kontrollib andmefaili ja väljastab aruande asemel vead,
+                 hoiatused ja märkused
+  -f, --format=VORMING
+                 aruande vorming: text (vaikimisi), csv, json, jsonl või html
+  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;
+                 0: piiranguta); viimane rida loeb kõik kokku
+  -o, --output=VÄLJUNDFAIL
+                 kirjutab väljundi standardväljundi asemel faili VÄLJUNDFAIL,
+                 tervikuna või üldse mitte
+  -h, --help     näitab seda abiteksti ja lõpetab töö
+  -V, --version  näitab programmi versiooni ja lõpetab töö
+  --             lõpetab võtmete loetelu: järgmine argument on FAIL
+                 ka siis, kui see algab märgiga -
+"""
+HELP_END_POSIX = """
+Täielik juhend: „man tihedus“ (inglise keeles) või
+„LC_ALL=C.UTF-8 man -L et tihedus“ (eesti keeles).
+"""
+HELP_END_WINDOWS = """  /?, -?         sama mis --help
+
+Täpsem teave on failis README.txt programmi kaustas.
+"""
+
 
 def usage_error(message):
     return blackbox.usage_error(message).encode()
@@ -40,7 +73,6 @@ def command_line(host):
         "absolute FILE, nothing at the fixed path": (["{abs}/data/minu riigid.xml"], False, None, report, b"", 0),
         "- from a file": (["-"], True, "file", report, b"", 0),
         "- from a pipe": (["-"], True, "pipe", report, b"", 0),
-        "- with standard input closed": (["-"], True, "closed", not_opened, b"", 1),
         "-- before a name that starts with -": (["--", "-riigid.xml"], True, None, report, b"", 0),
         "missing FILE": (["puudub.xml"], True, None, not_opened, b"", 1),
         "FILE a directory": (["../../data"], True, None, not_opened, b"", 1),
@@ -82,11 +114,6 @@ def command_line(host):
             rows[" ".join(args)] = (args, True, None, b"", usage_error("tundmatu võti: " + answer), 2)
     helps = []
     for what, (args, with_decoy, stdin, stdout, stderr, status) in rows.items():
-        if stdin == "closed" and host.emulator:
-            # Wine opens files of its own as it starts, and the first takes the free
-            # descriptor 0: the program is handed that file as its standard input.
-            print("%s: skipped under an emulator, which takes the closed descriptor for itself" % what)
-            continue
         with blackbox.laid_out(host, decoy if with_decoy else None) as (scratch, workdir, environment):
             os.mkdir(os.path.join(scratch, "data"))
             for name in ["minu riigid.xml", "-riigid.xml"]:
@@ -96,26 +123,20 @@ def command_line(host):
             result = blackbox.run_there(
                 host, workdir, environment, [a.replace("{abs}", scratch) for a in args],
                 stdin_path=os.path.join(scratch, "data", "minu riigid.xml") if stdin == "file" else None,
-                feed=data if stdin == "pipe" else None,
-                preexec_fn=(lambda: os.close(0)) if stdin == "closed" else None, timeout=60)
+                feed=data if stdin == "pipe" else None, timeout=60)
         if stdout == "help":
             helps.append(result.stdout)
             shown = result.stdout.replace(b"\r\n", b"\n") if host.windows else result.stdout
-            more = [b"README.txt", b"/?, -?"] if host.windows else [b"man tihedus", b"man -L et tihedus"]
-            # -o's entry, as the fourth review worded it (S9, S11).
-            output = ("  -o, --output=VÄLJUNDFAIL\n"
-                      "                 kirjutab väljundi standardväljundi asemel faili VÄLJUNDFAIL,\n"
-                      "                 tervikuna või üldse mitte\n").encode()
-            parts = [USAGE, fixed.encode(), b"-h, --help", b"-V, --version", b"--  ", b"ka siis, kui",
-                     output] + more
-            missing = [p for p in parts if p not in shown]
-            # An 80-column terminal shows each line whole, with room to spare.
-            missing += ["a line of %d columns" % len(line) for line in shown.decode().split("\n") if len(line) > 77]
+            help_text = (USAGE.decode() + HELP.replace("FIXED", fixed)
+                         + (HELP_END_WINDOWS if host.windows else HELP_END_POSIX)).encode()
             # Phrases that read wrongly to an Estonian reader.
             stumbles = [p for p in ["loeb tihedus", "kaks kausta", "seda abi ja", "ka kui"] if p.encode() in shown]
-            if missing or stumbles or not shown.startswith(USAGE) or result.status != 0 or result.stderr:
-                return "%s: status %d, stderr %r, lacks %r, has %r in:\n%r" % (
-                    what, result.status, result.stderr, missing, stumbles, result.stdout)
+            # An 80-column terminal shows each line whole, with room to spare.
+            wide = [line for line in shown.decode().split("\n") if len(line) > 77]
+            if shown != help_text or stumbles or wide or result.status != 0 or result.stderr:
+                return "%s: status %d, stderr %r, has %r, lines over 77 columns %r, help:\n%s" % (
+                    what, result.status, result.stderr, stumbles, wide,
+                    blackbox.describe_difference("the help", help_text, shown))
             continue
         problems = blackbox.check(result, host.text(stdout), status, host.text(stderr))
         if problems:
@@ -123,6 +144,21 @@ def command_line(host):
     if any(h != helps[0] for h in helps):
         return "the ways of asking for help do not all give the same text"
     return ""
+
+
+@case
+def closed_standard_input(host):
+    """"-" with standard input closed is a file that cannot be opened:
+    Faili ei saa avada!, status 1, and the decoy at the fixed path unread."""
+    if host.emulator:
+        # Wine opens files of its own as it starts, and the first takes the free
+        # descriptor 0: the program is handed that file as its standard input.
+        print("skipped under an emulator, which takes the closed descriptor for itself")
+        return None
+    decoy = b"<riigid>\n" + record(b"Vale", b"1,0", b"1") + b"</riigid>\n"
+    with blackbox.laid_out(host, decoy) as (scratch, workdir, environment):
+        result = blackbox.run_there(host, workdir, environment, ["-"], preexec_fn=lambda: os.close(0), timeout=60)
+    return blackbox.check(result, host.text("Faili ei saa avada!\n".encode()), 1)
 
 
 @case

@@ -311,29 +311,20 @@ def pandas_python():
     return None
 
 
-@case(slow=True)
-def read_back_as_documented(host):
-    """The manual's idioms work as it says: pandas reads the CSV (names NA
-    and null kept as names) and the JSON Lines to the same table, inf and nan
-    aside, which JSON holds as null; the JSON's list is the same table too;
-    jq sorts by density once the nulls are left out; sqlite3 averages the
-    densities that are numbers; R, where it is installed, keeps the names NA
-    and null as names and reads inf and nan as numbers. Tried on the sample with three names that
-    trip readers (NA, null, a formula), and on the sample saved in
-    Windows-1257."""
+def documented_tries(host, tool, reads, in_ci=True):
+    """Runs `reads(folder, rows)`, which returns a problem or "", on the
+    forms of the sample with three names that trip readers (NA, null, a
+    formula) and of the sample saved in Windows-1257, each saved as t.csv,
+    t.json and t.jsonl in a folder of their own. A case without its `tool`
+    is skipped, saying so (in CI it fails, unless CI does not install it:
+    `in_ci` false)."""
+    if tool is None:
+        if os.environ.get("CI") == "true" and in_ci:
+            return "a reader the case needs is not installed"
+        return None
     tricky = record(b"NA", b"1,0", b"4") + record(b"null", b"1,0", b"0") + record(b"=1+1", b"0,0", b"0")
     files = [("the sample and three names", sample().replace(b"</riigid>", tricky + b"</riigid>")),
              ("the sample in Windows-1257", sample().decode("utf-8").encode("cp1257"))]
-    python, jq, sqlite = pandas_python(), required_tool("jq"), required_tool("sqlite3")
-    rscript = shutil.which("Rscript")  # CI does not install R: where it is, the idiom is tried
-    if rscript is None:
-        print("skipped: R's idiom, since Rscript is not installed")
-    if python is None:
-        print("skipped: no Python here imports pandas (CI installs python3-pandas)")
-        if os.environ.get("CI") == "true":
-            return "pandas is not installed"
-    if None in (jq, sqlite) and os.environ.get("CI") == "true":
-        return "jq or sqlite3 is not installed"
     problems = []
     for what, data in files:
         rows, _ = expected_rows(data)
@@ -341,40 +332,90 @@ def read_back_as_documented(host):
             for form in ("csv", "json", "jsonl"):
                 with open(os.path.join(folder, "t." + form), "wb") as f:
                     f.write(run_form(host, data, form).stdout)
-            if python is not None:
-                said = subprocess.run([python, "-c", PANDAS_IDIOMS, folder], stdout=subprocess.PIPE,
-                                      stderr=subprocess.STDOUT)
-                if said.returncode != 0 or said.stdout.strip():
-                    problems.append("%s, pandas: %s" % (what, said.stdout.decode(errors="replace")))
-            if jq is not None:
-                got = subprocess.run([jq, "-r", ".riigid | map(select(.tihedus != null)) | sort_by(-.tihedus) "
-                                      "| .[0].nimi", os.path.join(folder, "t.json")], stdout=subprocess.PIPE)
-                densest = max((r for r in rows if math.isfinite(r[3])), key=lambda r: r[3])
-                if got.returncode != 0 or got.stdout.decode().strip() != utf8_replaced(densest[0]):
-                    problems.append("%s, jq: status %d, %r" % (what, got.returncode, got.stdout))
-            if sqlite is not None:
-                script = ("CREATE TABLE riigid (nimi TEXT, rahvaarv INTEGER, pindala INTEGER, tihedus REAL, "
-                          "erinevus REAL);\n.import --csv --skip 1 t.csv riigid\n"
-                          "SELECT count(*) FROM riigid WHERE typeof(tihedus) = 'real';\n")
-                got = subprocess.run([sqlite, ":memory:"], input=script.encode(), cwd=folder,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                finite = sum(1 for r in rows if math.isfinite(r[3]))
-                if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
-                    problems.append("%s, sqlite3: %r, expected %d numbers" % (what, got.stdout, finite))
-            if rscript is not None:
-                script = ('t <- read.csv("t.csv", na.strings = character(0), encoding = "UTF-8")\n'
-                          'cat(class(t$tihedus), sum(is.finite(t$tihedus)), sum(is.nan(t$tihedus)),\n'
-                          '    sum(is.infinite(t$tihedus)), sum(is.na(t$nimi)), "\\n")\n'
-                          'cat(t$nimi, sep = "\\n")\n')
-                got = subprocess.run([rscript, "-e", script], cwd=folder, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
-                counts = "numeric %d %d %d 0" % (finite, sum(1 for r in rows if math.isnan(r[3])),
-                                                 sum(1 for r in rows if math.isinf(r[3])))
-                lines = got.stdout.decode("utf-8", errors="replace").split("\n")
-                if got.returncode != 0 or lines[0].strip() != counts or \
-                        lines[1:len(rows) + 1] != [utf8_replaced(r[0]) for r in rows]:
-                    problems.append("%s, R: %r, expected %r and the names" % (what, got.stdout[:300], counts))
+            problem = reads(folder, rows)
+            if problem:
+                problems.append("%s: %s" % (what, problem))
     return "\n".join(problems)
+
+
+@case(slow=True)  # pandas alone takes a second to import
+def read_back_with_pandas(host):
+    """The manual's idioms for pandas work as it says: pandas reads the CSV
+    (names NA and null kept as names) and the JSON Lines to the same table,
+    inf and nan aside, which JSON holds as null; the JSON's list is the same
+    table too."""
+    python = pandas_python()
+    if python is None:
+        print("skipped: no Python here imports pandas (CI installs python3-pandas)")
+
+    def reads(folder, rows):
+        said = subprocess.run([python, "-c", PANDAS_IDIOMS, folder], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if said.returncode != 0 or said.stdout.strip():
+            return "pandas: %s" % said.stdout.decode(errors="replace")
+        return ""
+    return documented_tries(host, python, reads)
+
+
+@case
+def read_back_with_jq(host):
+    """The manual's jq idiom works as it says: jq sorts by density once the
+    nulls are left out."""
+    jq = required_tool("jq")
+
+    def reads(folder, rows):
+        got = subprocess.run([jq, "-r", ".riigid | map(select(.tihedus != null)) | sort_by(-.tihedus) | .[0].nimi",
+                              os.path.join(folder, "t.json")], stdout=subprocess.PIPE)
+        densest = max((r for r in rows if math.isfinite(r[3])), key=lambda r: r[3])
+        if got.returncode != 0 or got.stdout.decode().strip() != utf8_replaced(densest[0]):
+            return "jq: status %d, %r" % (got.returncode, got.stdout)
+        return ""
+    return documented_tries(host, jq, reads)
+
+
+@case
+def read_back_with_sqlite3(host):
+    """The manual's sqlite3 idiom works as it says: the table made with its
+    types first, the CSV imported into it holds the densities that are
+    numbers as real values, for avg() to take alone."""
+    sqlite = required_tool("sqlite3")
+
+    def reads(folder, rows):
+        script = ("CREATE TABLE riigid (nimi TEXT, rahvaarv INTEGER, pindala INTEGER, tihedus REAL, "
+                  "erinevus REAL);\n.import --csv --skip 1 t.csv riigid\n"
+                  "SELECT count(*) FROM riigid WHERE typeof(tihedus) = 'real';\n")
+        got = subprocess.run([sqlite, ":memory:"], input=script.encode(), cwd=folder,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        finite = sum(1 for r in rows if math.isfinite(r[3]))
+        if got.returncode != 0 or got.stdout.decode().strip() != str(finite):
+            return "sqlite3: %r, expected %d numbers" % (got.stdout, finite)
+        return ""
+    return documented_tries(host, sqlite, reads)
+
+
+@case(slow=True)  # R takes a second to start, twice
+def read_back_with_r(host):
+    """The manual's R idiom works as it says: read.csv with na.strings =
+    character(0) keeps the names NA and null as names and reads inf and nan
+    as numbers. CI does not install R, so there the case is skipped."""
+    rscript = shutil.which("Rscript")
+    if rscript is None:
+        print("skipped: Rscript is not installed (CI does not install R)")
+
+    def reads(folder, rows):
+        script = ('t <- read.csv("t.csv", na.strings = character(0), encoding = "UTF-8")\n'
+                  'cat(class(t$tihedus), sum(is.finite(t$tihedus)), sum(is.nan(t$tihedus)),\n'
+                  '    sum(is.infinite(t$tihedus)), sum(is.na(t$nimi)), "\\n")\n'
+                  'cat(t$nimi, sep = "\\n")\n')
+        got = subprocess.run([rscript, "-e", script], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        finite = sum(1 for r in rows if math.isfinite(r[3]))
+        counts = "numeric %d %d %d 0" % (finite, sum(1 for r in rows if math.isnan(r[3])),
+                                         sum(1 for r in rows if math.isinf(r[3])))
+        lines = got.stdout.decode("utf-8", errors="replace").split("\n")
+        if got.returncode != 0 or lines[0].strip() != counts or \
+                lines[1:len(rows) + 1] != [utf8_replaced(r[0]) for r in rows]:
+            return "R: %r, expected %r and the names" % (got.stdout[:300], counts)
+        return ""
+    return documented_tries(host, rscript, reads, in_ci=False)
 
 
 @case

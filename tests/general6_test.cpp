@@ -2,9 +2,14 @@
 // float of its range and of a margin beyond either end, of both signs: the
 // exhaustive check that makes a hand-written formatter safe to ship.
 //
-//   general6_test [STRIDE]   test every STRIDE-th float (default 1: all of them)
+//   general6_test [STRIDE [PHASE]]   test every STRIDE-th float (default 1: all
+//                                    of them), from the PHASE-th on; PHASE
+//                                    "random" picks one and prints it
 //
-// Prints how many floats it compared and exits 0, or the first differences and 1.
+// The suite walks every 17th float from a phase picked at random, so that
+// each run tries other floats and all of them come in turn; CI's exhaustive
+// step walks them all. Prints the phase and how many floats it compared, and
+// exits 0, or the first differences and 1.
 
 #include "report/general6.h"
 
@@ -15,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,11 +102,21 @@ struct Tally {
 
 int main(int argc, char** argv) {
     const long stride = argc > 1 ? std::atol(argv[1]) : 1;
-    if (stride < 1 || stride > 1 << 20) {
-        std::fprintf(stderr, "usage: general6_test [STRIDE]\n");
+    long phase = argc > 2 ? std::atol(argv[2]) : 0;
+    if (argc > 2 && std::strcmp(argv[2], "random") == 0 && stride > 1) {
+        phase = static_cast<long>(std::random_device{}() % static_cast<unsigned long>(stride));
+    }
+    if (stride < 1 || stride > 1 << 20 || phase < 0 || phase >= stride || argc > 3) {
+        std::fprintf(stderr, "usage: general6_test [STRIDE [PHASE|random]]\n");
         return 2;
     }
     const auto step = static_cast<std::uint32_t>(stride);
+    const auto start = first + static_cast<std::uint32_t>(phase);
+    // A run that fails is made again with the phase it printed.
+    if (stride > 1) {
+        std::printf("one float in %ld, from phase %ld (general6_test %ld %ld walks the same)\n",
+                    stride, phase, stride, phase);
+    }
     Tally total;
     // The ends of the range, and values that round up to a power of ten or sit
     // on a tie, whatever the stride.
@@ -120,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
 #if defined(_WIN32)
-    total.walk(first, last, step);  // MinGW's default thread model has no std::thread
+    total.walk(start, last, step);  // MinGW's default thread model has no std::thread
 #else
     // Slices handed out in turn, so that each thread gets as many of the cheap
     // and of the dear values as the others.
@@ -128,16 +144,16 @@ int main(int argc, char** argv) {
     std::vector<Tally> tallies(threads);
     std::vector<std::thread> pool;
     constexpr std::uint32_t slice = 1u << 16;
-    std::atomic<std::uint32_t> next{first};
+    std::atomic<std::uint32_t> next{start};
     for (unsigned i = 0; i < threads; ++i) {
-        pool.emplace_back([&next, &tally = tallies[i], step] {
+        pool.emplace_back([&next, &tally = tallies[i], step, start] {
             for (;;) {
                 const std::uint32_t begin = next.fetch_add(slice);
                 if (begin >= last) {
                     return;
                 }
                 // The stride's phase carries on across slices.
-                const std::uint32_t offset = (step - (begin - first) % step) % step;
+                const std::uint32_t offset = (step - (begin - start) % step) % step;
                 tally.walk(begin + offset, std::min(begin + slice, last), step);
             }
         });

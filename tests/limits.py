@@ -22,7 +22,7 @@ def is_32_bit_elf(path):
 @case(slow=True)
 def out_of_memory(host):
     """Memory that runs out (here a name that never ends, read from a pipe under a
-    1 GiB address-space limit, or past what a 32-bit string can hold) is
+    256 MiB address-space limit, or past what a 32-bit string can hold) is
     reported as such, after the lines already written: no abort, no core dump."""
     if host.windows:
         print("skipped on Windows: a named pipe at the data file's path and setrlimit are POSIX only")
@@ -33,8 +33,14 @@ def out_of_memory(host):
 
     # qemu-user reserves a 32-bit guest's whole 4 GiB address space as it
     # starts, which a 1 GiB limit refuses; such a guest runs out of its own
-    # address space (or of a string's length) long before 8 GiB.
-    most = 8 << 30 if host.emulator and is_32_bit_elf(host.program) else 1 << 30
+    # address space (or of a string's length) long before 8 GiB. An emulator
+    # of a 64-bit CPU keeps 1 GiB, in which its own buffers are known to fit;
+    # natively 256 MiB runs out as surely, with a quarter of the feeding and
+    # of the string's copies that 1 GiB took.
+    if host.emulator:
+        most = 8 << 30 if is_32_bit_elf(host.program) else 1 << 30
+    else:
+        most = 256 << 20
 
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (most, most))
@@ -59,12 +65,31 @@ def out_of_memory(host):
     return blackbox.check(result, expected, 1, "Mälu ei jätku!\n".encode())
 
 
-def sparse_data_file(host, head: bytes, size: int):
+def sparse_data_file(host, head: bytes, size: int, preexec_fn=None):
     """The program run on `head`, then zero bytes up to `size`, which take no
     disk: the file is sparse."""
     with blackbox.laid_out(host, head) as (scratch, workdir, environment):
         os.truncate(os.path.join(scratch, "EuroopaRiigid.xml"), size)
-        return blackbox.run_there(host, workdir, environment, timeout=300)
+        return blackbox.run_there(host, workdir, environment, preexec_fn=preexec_fn, timeout=300)
+
+
+@case
+def out_of_memory_in_a_file(host):
+    """Memory that runs out on a data file, not a pipe: a name line of zero
+    bytes that does not end before the file's 1 GiB (sparse: it takes no disk),
+    read under a 32 MiB address-space limit, is memory run out, after the
+    lines already written. Quick, so that the quick loop holds the message."""
+    if host.windows or host.sanitized or host.emulator:
+        print("skipped: setrlimit is POSIX only, and the sanitizers and qemu need more address space")
+        return None
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
+    result = sparse_data_file(host, head, 1 << 30, limit)
+    return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "Mälu ei jätku!\n".encode())
 
 
 @case

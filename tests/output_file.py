@@ -21,7 +21,7 @@ import threading
 import time
 
 import blackbox
-from blackbox import SKIPPED, case, record, sample
+from blackbox import case, record, sample
 
 OLD = b"vana sisu\n"
 # Every mode and form, and what stands in FILE: what standard output holds

@@ -10,7 +10,7 @@ import sys
 
 import blackbox
 import model
-from blackbox import against_model, case, listing, record, sample
+from blackbox import against_model, case, record, sample
 
 
 @case
@@ -136,13 +136,24 @@ def million_countries(host):
              (b"12", b"0"), (b"0,0", b"0")]
     decoded = [(model.population(p), model.leading_int(a)) for p, a in pairs]
     tihedus = [model.density(r, a) for r, a in decoded]
-    count = 1_000_000
-    names = [b"Riik %07d" % i for i in range(count)]
-    data = b"<riigid>\n" + b"".join(record(names[i], *pairs[i % len(pairs)]) for i in range(count)) + b"</riigid>\n"
-    per_cycle, rest = divmod(count, len(pairs))
-    inimesi = sum(int(decoded[j][0]) * (per_cycle + (j < rest)) for j in range(len(pairs)))
-    pind = sum(decoded[j][1] * (per_cycle + (j < rest)) for j in range(len(pairs)))
-    expected = listing([(tihedus[i % len(pairs)], names[i]) for i in range(count)], model.average(inimesi, pind))
+    count, cycle = 1_000_000, len(pairs)
+    per_cycle, rest = divmod(count, cycle)
+    inimesi = sum(int(decoded[j][0]) * (per_cycle + (j < rest)) for j in range(cycle))
+    pind = sum(decoded[j][1] * (per_cycle + (j < rest)) for j in range(cycle))
+    keskmine = model.average(inimesi, pind)
+    # A record and a line of each list for each pair, in which only the name
+    # is filled in a million times; the file and its report, which take
+    # longer to make than the program takes to read and write them, are
+    # made once for the build.
+    records = [record(b"Riik %07d", *pair) for pair in pairs]
+    densities = [model.form(t).encode() + b"\tRiik %07d\n" for t in tihedus]
+    deviations = [model.form(model.deviation(t, keskmine)).encode() + b"\tRiik %07d\n" for t in tihedus]
+    data = blackbox.made(host, "million-countries.xml", lambda: (
+        b"<riigid>\n" + b"".join(records[i % cycle] % i for i in range(count)) + b"</riigid>\n"))
+    expected = blackbox.made(host, "million-countries.report", lambda: (
+        b"".join(densities[i % cycle] % i for i in range(count))
+        + b"\nKeskmine tihedus " + model.form(keskmine).encode() + b"\n"
+        + b"".join(deviations[i % cycle] % i for i in range(count))))
     return blackbox.check(blackbox.run(host, data), host.text(expected), 0)
 
 

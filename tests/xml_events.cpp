@@ -1,13 +1,15 @@
-// The check's XML reader on one file, its events written one a line so that
+// The check's XML reader on each file named, its events written one a line so that
 // tests/xml_reader.py can hold them against Python's expat: "S name" for a
 // start, "A name value" for each of its attributes in name order, "T text"
 // for a stretch of text (its runs joined), "E name" for an end, then "OK",
 // "ERROR" or "UNSUPPORTED". Names, values and texts are written in hex, so
 // that any byte survives the trip. The file is read whole, then fed a byte at
 // a time and in pieces of seven: where a reading in pieces tells other events
-// or ends otherwise, the last line is "PIECES n" instead.
+// or ends otherwise, the last line is "PIECES n" instead. A line "END" follows
+// each file's lines: one run reads them all, as a start under an emulator
+// (Wine, qemu) costs far more than a document.
 //
-//   xml_events FILE
+//   xml_events FILE...
 
 #include <algorithm>
 #include <cstdio>
@@ -58,16 +60,10 @@ public:
     std::string pending;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xml_events FILE\n");
-        return 2;
-    }
-    std::ifstream file(argv[1], std::ios::binary);
+int readDocument(const char* name) {
+    std::ifstream file(name, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "xml_events: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "xml_events: cannot open %s\n", name);
         return 2;
     }
     const std::string document((std::istreambuf_iterator<char>(file)),
@@ -99,5 +95,21 @@ int main(int argc, char** argv) {
     std::fputs(events.out.c_str(), stdout);
     std::printf("%s %lu:%lu %s\n", outcome, static_cast<unsigned long>(result.line),
                 static_cast<unsigned long>(result.column), result.why.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: xml_events FILE...\n");
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (readDocument(argv[i]) != 0) {
+            return 2;
+        }
+        std::puts("END");
+    }
     return 0;
 }

@@ -211,19 +211,27 @@ FIXED = [
 ]
 
 
-def reader_events(args, folder):
-    """The reader's lines for the file d.xml in `folder`, run there with the
-    file's relative name, which Wine opens as it stands (an absolute POSIX
-    path it looks for on a drive of its own). A run that prints nothing at
-    all under an emulator (a start the emulator could not make) is made
-    again."""
+def reader_events(args, folder, names):
+    """The reader's lines for each of the files `names` in `folder`, read in
+    one run there with the files' relative names, which Wine opens as they
+    stand (an absolute POSIX path it looks for on a drive of its own): a
+    list of lists. A run that prints nothing at all under an emulator (a
+    start the emulator could not make) is made again; a file the run did
+    not reach has the one line NOTHING."""
     for _ in range(3):
-        run = subprocess.run(args.emulator.split() + [os.path.abspath(args.reader), "d.xml"], cwd=folder,
-                             stdout=subprocess.PIPE, timeout=60)
-        lines = run.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n").split("\n")[:-1]
-        if lines or not args.emulator:
+        run = subprocess.run(args.emulator.split() + [os.path.abspath(args.reader)] + names, cwd=folder,
+                             stdout=subprocess.PIPE, timeout=600)
+        text = run.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+        if text or not args.emulator:
             break
-    return lines or ["NOTHING (status %d)" % run.returncode]
+    documents, lines = [], []
+    for line in text.split("\n")[:-1]:
+        if line == "END":
+            documents.append(lines)
+            lines = []
+        else:
+            lines.append(line)
+    return documents + [lines or ["NOTHING (status %d)" % run.returncode]] * (len(names) - len(documents))
 
 
 def main():
@@ -236,14 +244,29 @@ def main():
     rng = random.Random(args.seed)
     problems, unsupported, refused, read = [], 0, 0, 0
     with tempfile.TemporaryDirectory() as scratch:
-        path = os.path.join(scratch, "d.xml")
+        documents = []
         for i in range(args.count):
             data = document(rng)
             if i % 2:
                 data = slip(rng, data)
-            with open(path, "wb") as f:
+            documents.append(data)
+        # Documents declared in a code page, from a seed of their own, each
+        # with the name and codec expat is told to read it by.
+        pages = random.Random(args.seed * 1000 + 857)
+        paged = []
+        for i in range(args.count // 4):
+            data, name, codec = paged_document(pages)
+            if i % 2:
+                data = slip(pages, data)
+            paged.append((data, name, codec))
+        documents += [data for data, _, _ in paged]
+        documents += [data for data, _ in FIXED]
+        names = ["d%d.xml" % i for i in range(len(documents))]
+        for name, data in zip(names, documents):
+            with open(os.path.join(scratch, name), "wb") as f:
                 f.write(data)
-            got = reader_events(args, scratch)
+        events = reader_events(args, scratch, names)
+        for i, (data, got) in enumerate(zip(documents[:args.count], events)):
             verdict = got[-1].split(" ")[0]
             theirs = expat_events(data)
             if verdict == "UNSUPPORTED":
@@ -260,14 +283,7 @@ def main():
                         i, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
                 problems.append("document %d: the reader said %r" % (i, got[-1:]))
-        pages = random.Random(args.seed * 1000 + 857)
-        for i in range(args.count // 4):
-            data, name, codec = paged_document(pages)
-            if i % 2:
-                data = slip(pages, data)
-            with open(path, "wb") as f:
-                f.write(data)
-            got = reader_events(args, scratch)
+        for i, ((data, name, codec), got) in enumerate(zip(paged, events[args.count:])):
             verdict = got[-1].split(" ")[0]
             theirs = expat_events(as_expat_reads(data, name, codec))
             if verdict == "UNSUPPORTED":
@@ -284,10 +300,8 @@ def main():
                         i, name, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
                 problems.append("document %d in %s: the reader said %r" % (i, name, got[-1:]))
-        for i, (data, verdict) in enumerate(FIXED):
-            with open(path, "wb") as f:
-                f.write(data)
-            lines = reader_events(args, scratch)
+        fixed_events = events[args.count + len(paged):]
+        for i, ((data, verdict), lines) in enumerate(zip(FIXED, fixed_events)):
             theirs = expat_events(data)
             if lines[-1].split(" ")[0] != verdict or (verdict == "OK" and theirs != lines[:-1]) or \
                     (verdict == "ERROR" and theirs is not None):
