@@ -98,8 +98,8 @@ SLIPS = {
                                 (POPULATION, VALUE, "viga", "arv-punkt")),
     # 1000 * 1 + 100 * 25 = 3500, where 1.25 million is 1250 thousand.
     "population with two decimals": (value(POPULATION - 1, b"5,3", b"1,25"),
-                                     (POPULATION, VALUE, "viga", "kümnendkohad")),
-    "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "tühi-väärtus")),
+                                     (POPULATION, VALUE, "viga", "kumnendkohad")),
+    "population empty": (value(POPULATION - 1, b"5,3", b""), (POPULATION, VALUE, "viga", "tuhi-vaartus")),
     "population not a number": (value(POPULATION - 1, b"5,3", b"abc"),
                                 (POPULATION, VALUE, "viga", "pole-arv")),
     # 2147483647 * 1000 + 300.
@@ -112,50 +112,50 @@ SLIPS = {
                                    (POPULATION, VALUE, "hoiatus", "komata")),
     # The text after the number starts where "mln" does.
     "population with text after it": (value(POPULATION - 1, b"5,3", b"5,3 mln"),
-                                      (POPULATION, VALUE + 4, "hoiatus", "ühik")),
+                                      (POPULATION, VALUE + 4, "hoiatus", "uhik")),
     "area not a number": (value(AREA - 1, b"70", b"abc"), (AREA, AREA_VALUE, "viga", "pole-arv")),
-    "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "tühi-väärtus")),
+    "area empty": (value(AREA - 1, b"70", b""), (AREA, AREA_VALUE, "viga", "tuhi-vaartus")),
     "area negative": (value(AREA - 1, b"70", b"-70"), (AREA, AREA_VALUE, "viga", "negatiivne")),
     "area past 32 bits": (value(AREA - 1, b"70", b"99999999999"),
                           (AREA, AREA_VALUE, "viga", "liiga-suur-arv")),
-    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole-täisarv")),
+    "area with a fraction": (value(AREA - 1, b"70", b"7.5"), (AREA, AREA_VALUE, "viga", "pole-taisarv")),
     # km² alone: the value may be in square kilometres, not thousands.
     "area with a unit": (value(AREA - 1, b"70", "70 km²".encode()),
-                         (AREA, AREA_VALUE + 3, "viga", "tekst-arvu-järel")),
+                         (AREA, AREA_VALUE + 3, "viga", "tekst-arvu-jarel")),
     "area with its unit": (value(AREA - 1, b"70", "70 tuh km²".encode()),
-                           (AREA, AREA_VALUE + 3, "hoiatus", "ühik")),
+                           (AREA, AREA_VALUE + 3, "hoiatus", "uhik")),
     "a scale word after a population": (value(POPULATION - 1, b"5,3", b"5,3 mld"),
-                                        (POPULATION, VALUE + 4, "viga", "tekst-arvu-järel")),
+                                        (POPULATION, VALUE + 4, "viga", "tekst-arvu-jarel")),
     "people counted where millions are": (value(POPULATION - 1, b"5,3", b"5300000"),
                                           (POPULATION, VALUE, "viga", "rahvaarv-liiga-suur")),
     "an area in square kilometres": (value(AREA - 1, b"70", b"70273000"),
                                      (AREA, AREA_VALUE, "viga", "pindala-liiga-suur")),
     "a whole area with a decimal": (value(AREA - 1, b"70", b"70.0"),
-                                    (AREA, AREA_VALUE, "hoiatus", "täisarv-komaga")),
+                                    (AREA, AREA_VALUE, "hoiatus", "taisarv-komaga")),
     # The file cut off inside its last area: "7" of "70", and the end.
     "the file cut inside an area": (lambda lines: lines.__delitem__(slice(AREA, None)) or
                                     lines.__setitem__(AREA - 1, b"    <pindala>7"),
                                     (AREA, len(b"    <pindala>7") + 1, "viga",
                                      "fail-katkeb")),
     "an empty area element": (value(AREA - 1, b"<pindala>70</pindala>", b"<pindala/>"),
-                              (AREA, 5, "viga", "tühi-väärtus")),
-    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "märgendid-puudu")),
+                              (AREA, 5, "viga", "tuhi-vaartus")),
+    "name without its tags": (setting(NAME - 1, b"Iirimaa"), (NAME, 1, "viga", "margendid-puudu")),
     # The value runs to the line's end, so the closing tag would stand after it.
     "name without its closing tag": (setting(NAME - 1, b"    <nimi>Iirimaa"),
-                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "viga", "lõpumärgend-puudu")),
+                                     (NAME, len(b"    <nimi>Iirimaa") + 1, "viga", "lopumargend-puudu")),
     "name line deleted": (deleting(NAME - 1), (NAME, 5, "viga", "rida-puudu")),
     "an extra line": (inserting(POPULATION - 1, b"    <pealinn>Dublin</pealinn>"),
                       (POPULATION, 5, "viga", "rida-liiast")),
-    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tühi-rida")),
+    "a blank line before a country": (inserting(NAME - 2, b""), (NAME - 1, 1, "viga", "tuhi-rida")),
     "closing tag line deleted": (deleting(AREA), (AREA + 1, 3, "viga", "rida-puudu")),
     "a country's last two lines deleted": (lambda lines: lines.__delitem__(slice(AREA - 1, AREA + 1)),
                                            (AREA, 3, "viga", "rida-puudu")),
     "opening tag line deleted": (deleting(NAME - 2), (NAME - 1, 5, "viga", "rida-puudu")),
-    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "lõpurida-taandatud")),
-    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "viga", "loetelu-lõpp-puudu")),
+    "the list's closing line indented": (setting(CLOSE - 1, b"  </riigid>"), (CLOSE, 1, "viga", "lopurida-taandatud")),
+    "the list's closing line deleted": (deleting(CLOSE - 1), (CLOSE - 1, 1, "viga", "loetelu-lopp-puudu")),
     # The file cut after Iirimaa's population line, which ends with a line feed.
     "the file ending inside a country": (lambda lines: lines.__delitem__(slice(AREA - 1, None)) or lines.append(b""),
-                                         (POPULATION, 1, "viga", "fail-lõpeb-riigis")),
+                                         (POPULATION, 1, "viga", "fail-lopeb-riigis")),
     "a Ctrl-Z before a country": (lambda lines: lines.__setitem__(NAME - 2, b"\x1a" + lines[NAME - 2]),
                                   (NAME - 1, 1, "viga", "ctrl-z")),
     # What an XML tool writes that the report reads otherwise: a reference
@@ -167,16 +167,16 @@ SLIPS = {
     "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
                                           (NAME, 11 + 4, "hoiatus", "viide-nimes")),
     "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
-                     (NAME, 11, "viga", "märgistus-väärtuses")),
+                     (NAME, 11, "viga", "margistus-vaartuses")),
     "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
-                                      (POPULATION, VALUE + 1, "viga", "märgistus-väärtuses")),
+                                      (POPULATION, VALUE + 1, "viga", "margistus-vaartuses")),
     "an attribute holding >": (setting(NAME - 1, b'    <nimi title="a>b">Iirimaa</nimi>'),
                                (NAME, 19, "viga", "atribuudis-gt")),
     # atoi stops at the space: 5 million, 300 after the comma is read as 3.
     "a population's digits grouped": (value(POPULATION - 1, b"5,3", b"5 300,0"),
-                                      (POPULATION, VALUE, "viga", "numbrirühm")),
+                                      (POPULATION, VALUE, "viga", "numbriruhm")),
     "an area's digits grouped by a no-break space": (value(AREA - 1, b"70", b"70\xc2\xa0273"),
-                                                     (AREA, AREA_VALUE, "viga", "numbrirühm")),
+                                                     (AREA, AREA_VALUE, "viga", "numbriruhm")),
     "the population and the area swapped": (lambda lines: lines.__setitem__(slice(POPULATION - 1, AREA),
                                                                            [lines[AREA - 1], lines[POPULATION - 1]]),
                                             (POPULATION, 5, "viga", "vahetatud")),
@@ -184,32 +184,32 @@ SLIPS = {
                                                                            [lines[POPULATION - 1], lines[NAME - 1]]),
                                             (NAME, 5, "viga", "vahetatud")),
     "a name's tag on the area line": (setting(AREA - 1, b"    <nimi>70</nimi>"),
-                                      (AREA, 5, "viga", "vale-märgend")),
+                                      (AREA, 5, "viga", "vale-margend")),
     "an XML declaration before the list": (inserting(0, b'<?xml version="1.0" encoding="UTF-8"?>'),
-                                           (2, 1, "viga", "päis-liiast")),
+                                           (2, 1, "viga", "pais-liiast")),
     "a second opening tag before the list": (inserting(0, b"<andmed>"),
-                                             (2, 1, "viga", "päis-liiast")),
+                                             (2, 1, "viga", "pais-liiast")),
     "the first country's opening line deleted": (deleting(1), (2, 5, "viga", "rida-puudu")),
     # ,5 is 0 * 1000 + 100 * 5: as meant, but outside the layout.
     "a population without its whole part": (value(POPULATION - 1, b"5,3", b",5"),
-                                            (POPULATION, VALUE, "hoiatus", "koma-ees-tühi")),
+                                            (POPULATION, VALUE, "hoiatus", "koma-ees-tuhi")),
     # A comma with no digit after it, a space before the comma, two spaces
     # after it (no form a person's reading knows), an empty file (no XML at
     # all) and a country on one line.
     "a population ending in its comma": (value(POPULATION - 1, b"5,3", b"5,"),
-                                         (POPULATION, VALUE, "viga", "koma-järel-tühi")),
+                                         (POPULATION, VALUE, "viga", "koma-jarel-tuhi")),
     # "5 ,3" is read as 5300, as meant: the space is a warning, where it stands.
     "a space before the comma": (value(POPULATION - 1, b"5,3", b"5 ,3"),
-                                 (POPULATION, VALUE + 1, "hoiatus", "tühik-koma-ees")),
+                                 (POPULATION, VALUE + 1, "hoiatus", "tuhik-koma-ees")),
     "two spaces after the comma": (value(POPULATION - 1, b"5,3", b"5,  3"),
                                    (POPULATION, VALUE, "viga", "arv-tundmatu")),
-    "an empty file": (lambda lines: lines.clear(), (1, 1, "viga", "tühi-fail")),
+    "an empty file": (lambda lines: lines.clear(), (1, 1, "viga", "tuhi-fail")),
     "a country on one line": (lambda lines: lines.__setitem__(slice(NAME - 2, AREA + 1), [
         b"  <riik><nimi>Iirimaa</nimi><rahvaarv>5,3</rahvaarv><pindala>70</pindala></riik>"]),
         (NAME - 1, 3, "viga", "mitu-rida-real")),
     # The same value twice on its line: what the file means is not known.
     "a population twice on its line": (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
-                                       (POPULATION, VALUE, "viga", "topelt-väärtus")),
+                                       (POPULATION, VALUE, "viga", "topelt-vaartus")),
     # A unit or a scale in an attribute of the value, which the report does
     # not read: a known one gives what the file means (45,339 thousand km²,
     # 1,365 million), an unknown one leaves it unknown; another attribute of a
@@ -222,13 +222,13 @@ SLIPS = {
     "a population in thousands by an attribute": (setting(POPULATION - 1, b'    <rahvaarv yksus="tuhat">5300</rahvaarv>'),
                                                   (POPULATION, len(b'    <rahvaarv yksus="tuhat">') + 1, "viga", "komata")),
     "an area in a unit the check does not know": (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
-                                                  (AREA, len(b'    <pindala yksus="km">') + 1, "viga", "atribuudi-ühik")),
+                                                  (AREA, len(b'    <pindala yksus="km">') + 1, "viga", "atribuudi-uhik")),
     "a list's unit for every area": (lambda lines: lines.__setitem__(0, '<riigid pindala-yksus="km²">'.encode()),
                                      (5, len(b"    <pindala>") + 1, "viga", "aruanne-erineb")),
     "another attribute of a number": (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
                                       (AREA, 5, "hoiatus", "atribuut")),
-    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tühi")),
-    "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tühi")),
+    "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tuhi")),
+    "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tuhi")),
     # Forms other tools and habits write, where the report's reading is held
     # to what XML and a person make of the file: an HTML entity, which XML
     # does not know; an entity a DOCTYPE on the header line declares; an
@@ -245,30 +245,30 @@ SLIPS = {
     "an empty list before the list": (inserting(1, b"</riigid>"), (3, 3, "viga", "xml-vigane")),
     "a lone CR in a name": (value(NAME - 1, b"Iirimaa", b"Iiri\rmaa"), (NAME, 11, "viga", "aruanne-erineb")),
     "a population grouped by a thin space": (value(POPULATION - 1, b"5,3", "5\u2009300,0".encode()),
-                                             (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+                                             (POPULATION, VALUE + 1, "viga", "tekst-arvu-jarel")),
     "an area grouped by an apostrophe": (value(AREA - 1, b"70", "70’273".encode()),
-                                         (AREA, AREA_VALUE + 2, "viga", "tekst-arvu-järel")),
+                                         (AREA, AREA_VALUE + 2, "viga", "tekst-arvu-jarel")),
     "a population with an exponent": (value(POPULATION - 1, b"5,3", b"5,3E+00"),
-                                      (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
-    "an area with an exponent": (value(AREA - 1, b"70", b"7e1"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-järel")),
-    "an area in hex": (value(AREA - 1, b"70", b"0x46"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-järel")),
+                                      (POPULATION, VALUE + 3, "viga", "tekst-arvu-jarel")),
+    "an area with an exponent": (value(AREA - 1, b"70", b"7e1"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-jarel")),
+    "an area in hex": (value(AREA - 1, b"70", b"0x46"), (AREA, AREA_VALUE + 1, "viga", "tekst-arvu-jarel")),
     "an Arabic decimal sign": (value(POPULATION - 1, b"5,3", "5\u066b3".encode()),
-                               (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+                               (POPULATION, VALUE + 1, "viga", "tekst-arvu-jarel")),
     "a middle dot for the decimal sign": (value(POPULATION - 1, b"5,3", "5\u00b73".encode()),
-                                          (POPULATION, VALUE + 1, "viga", "tekst-arvu-järel")),
+                                          (POPULATION, VALUE + 1, "viga", "tekst-arvu-jarel")),
     "thousands after a population": (value(POPULATION - 1, b"5,3", b"5300 tuh"),
-                                     (POPULATION, VALUE + 5, "viga", "tekst-arvu-järel")),
-    "an empty population element": (setting(POPULATION - 1, b"    <rahvaarv/>"), (POPULATION, 5, "viga", "tühi-väärtus")),
+                                     (POPULATION, VALUE + 5, "viga", "tekst-arvu-jarel")),
+    "an empty population element": (setting(POPULATION - 1, b"    <rahvaarv/>"), (POPULATION, 5, "viga", "tuhi-vaartus")),
     "a misspelt population tag": (lambda lines: lines.__setitem__(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
-                                  (POPULATION, 5, "viga", "tundmatu-märgend")),
+                                  (POPULATION, 5, "viga", "tundmatu-margend")),
     # A header of three lines, or a DOCTYPE over three: said once, as so
     # many extra lines, at the line the report takes for a country's; a
     # file in UTF-16, said as such at its start.
     "three header lines": (lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"]),
-                           (2, 1, "viga", "päis-liiast")),
+                           (2, 1, "viga", "pais-liiast")),
     "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
                                                                                 b"]>"]),
-                                   (2, 1, "viga", "päis-liiast")),
+                                   (2, 1, "viga", "pais-liiast")),
     # A country commented out, the comment's marks on the closing lines the
     # report does not read: the report reads it all the same.
     "a country commented out": (lambda lines: lines.__setitem__(NAME - 3, lines[NAME - 3] + b"<!--") or
@@ -276,7 +276,7 @@ SLIPS = {
                                 (NAME - 1, 1, "viga", "riik-liigne")),
     "a country after the list's closing line": (
         lambda lines: lines.__setitem__(slice(CLOSE - 1, CLOSE), [b"</riigid>"] + SAMPLE[1:7]),
-        (CLOSE + 1, 3, "viga", "riik-loetelu-järel")),
+        (CLOSE + 1, 3, "viga", "riik-loetelu-jarel")),
 }
 
 
@@ -381,14 +381,14 @@ def clean_files(host):
     # check takes them so.
     status, lines, stderr = run_check(host, renamed)
     faults = [d for d in diagnostics(lines) if d[2] != "märkus"]
-    if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-märgendid")] or status != 0:
+    if [d[:3] + d[4:] for d in faults] != [(2, 3, "hoiatus", "muud-margendid")] or status != 0:
         failures.append("other tag names: status %d, faults %r" % (status, faults))
     # A misspelt tag in the first country of such a file is one error, at
     # that country, whose tags are not as most countries' are.
     misspelt = renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1)
     status, lines, stderr = run_check(host, misspelt)
     faults = [d[:3] + d[4:] for d in diagnostics(lines) if d[2] != "märkus"]
-    if status != 1 or faults != [(2, 3, "hoiatus", "muud-märgendid"), (2, 3, "viga", "märgend-erineb")]:
+    if status != 1 or faults != [(2, 3, "hoiatus", "muud-margendid"), (2, 3, "viga", "margend-erineb")]:
         failures.append("a misspelt tag in the first country: status %d, faults %r" % (status, faults))
     # Andorra, the second country, has 0,1 million over an area of 0.
     status, lines, _ = run_check(host, sample())
@@ -502,11 +502,11 @@ def messages_in_full(host):
         # right after the fault; at the file's last line nothing is past it.
         (setting(NAME - 1, b"    <nimi>Iirimaa"),
          ["%s:%d:%d: viga: nime real puudub lõpumärgend, nii et fail pole korrektne XML ja kontroll ei "
-          "saa teada, mida see siit alates tähendab; aruanne loeb väärtuse rea lõpuni [lõpumärgend-puudu]"
+          "saa teada, mida see siit alates tähendab; aruanne loeb väärtuse rea lõpuni [lopumargend-puudu]"
           % (FIXED, NAME, len(b"    <nimi>Iirimaa") + 1)]),
         (deleting(CLOSE - 1),
          ["%s:%d:1: viga: loetelu lõpurida puudub, nii et fail pole korrektne XML; aruanne loeb "
-          "andmefaili lõpuni [loetelu-lõpp-puudu]" % (FIXED, CLOSE - 1)]),
+          "andmefaili lõpuni [loetelu-lopp-puudu]" % (FIXED, CLOSE - 1)]),
     ]
     for change, expected in rows:
         status, lines, _ = run_check(host, slipped(change))
@@ -530,15 +530,15 @@ def messages_of_the_comparison(host):
         (setting(POPULATION - 1, b"    <rahvarv>5,3</rahvarv>"),
          "%s:%d:5: viga: märgend <rahvarv> pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
          "nii et riigil „Iirimaa“ pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 5300 (tuhandetes) "
-         "[tundmatu-märgend]" % (FIXED, POPULATION)),
+         "[tundmatu-margend]" % (FIXED, POPULATION)),
         (value(POPULATION - 1, b"5,3", b"5,3</rahvaarv><rahvaarv>9,9"),
          "%s:%d:%d: viga: rahvaarv „5,3“: riigil „Iirimaa“ on see väärtus kaks korda, nii et kontroll ei saa "
          "teada, mida fail tähendab; aruanne loeb väärtuseks 5300 (tuhandetes) ja kirjutab tiheduseks %s "
-         "[topelt-väärtus]" % (FIXED, POPULATION, VALUE, ireland)),
+         "[topelt-vaartus]" % (FIXED, POPULATION, VALUE, ireland)),
         (setting(AREA - 1, b'    <pindala yksus="km">70</pindala>'),
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
          "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
-         "[atribuudi-ühik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+         "[atribuudi-uhik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
         (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
          '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
          "atribuute ei loe [atribuut]" % (FIXED, AREA)),
@@ -576,17 +576,17 @@ def messages_as_written(host):
         (renamed, "hoiatus",
          "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: kontroll võtab, nagu "
          "aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks ja kolmanda pindalaks; kontrolli lubadus "
-         "kehtib ainult nende märgendite kohta", "muud-märgendid"),
+         "kehtib ainult nende märgendite kohta", "muud-margendid"),
         (renamed.replace(b"<r>", b"<rr>", 1).replace(b"</r>", b"</rr>", 1), "viga",
          "riigi „%s“ väärtuste märgendid on „<n><rr><p>“, enamikul riikidest (44 riigil) aga „<n><r><p>“: kontroll "
-         "loeb väärtused nende järjekorra järgi ega tea, kumb on kirjaviga" % first, "märgend-erineb"),
+         "loeb väärtused nende järjekorra järgi ega tea, kumb on kirjaviga" % first, "margend-erineb"),
         (slipped(inserting(0, b'<?xml version="1.0"?>')), "viga",
          "päises on ilmselt üks üleliigne rida (rida 1 „<?xml version=\"1.0\"?>“; loetelu algab real 2): aruanne loeb "
-         "rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes", "päis-liiast"),
+         "rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes", "pais-liiast"),
         (slipped(lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"])), "viga",
          "päises on ilmselt 2 üleliigset rida (read 1 ja 2, esimene „<?xml version=\"1.0\"?>“; loetelu algab real 3): "
          "aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
-         "päis-liiast"),
+         "pais-liiast"),
         (slipped(value(POPULATION - 1, b"5,3", b"5300000")), "viga",
          "rahvaarv „5300000“: aruanne loeb väärtuseks 5300000000 (tuhandetes), mis on rohkem kui maailma rahvaarv "
          "(8300 miljonit); rahvaarv on ilmselt kirjutatud muus ühikus kui miljonites", "rahvaarv-liiga-suur"),
@@ -803,16 +803,16 @@ PERSON_FORMS = [
     ("a population after 20 zeros", value(POPULATION - 1, b"5,3", b"0" * 20 + b"5,3"), None),
     # Before the number atoi stops at them: 300 of 5,3 million, an area of 0.
     ("a no-break space before a population", value(POPULATION - 1, b"5,3", "\u00a05,3".encode()),
-     (POPULATION, VALUE, "viga", "tühik-arvu-ees")),
+     (POPULATION, VALUE, "viga", "tuhik-arvu-ees")),
     ("a narrow no-break space before an area", value(AREA - 1, b"70", "\u202f70".encode()),
-     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+     (AREA, AREA_VALUE, "viga", "tuhik-arvu-ees")),
     ("a word joiner before an area", value(AREA - 1, b"70", "\u206070".encode()),
-     (AREA, AREA_VALUE, "viga", "tühik-arvu-ees")),
+     (AREA, AREA_VALUE, "viga", "tuhik-arvu-ees")),
     # No space to a person, and a unit that changes the meaning.
     ("a zero-width space before mln", value(POPULATION - 1, b"5,3", "5,3\u200bmln".encode()),
-     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-jarel")),
     ("mld after a no-break space", value(POPULATION - 1, b"5,3", "5,3\u00a0mld".encode()),
-     (POPULATION, VALUE + 3, "viga", "tekst-arvu-järel")),
+     (POPULATION, VALUE + 3, "viga", "tekst-arvu-jarel")),
     ("a plus before no number", value(POPULATION - 1, b"5,3", b"+,3"), (POPULATION, VALUE, "viga", "pole-arv")),
 ]
 
@@ -1014,7 +1014,7 @@ XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 # The attributes that give a number a unit or a scale, and the values that
 # keep the documented one; any other value changes the number or leaves it
 # unknown, which the report, reading no attribute, cannot print as meant.
-UNIT_WORDS = ("yksus", "ühik", "uhik", "unit", "units", "uom", "kordaja", "scale", "multiplier")
+UNIT_WORDS = ("yksus", "uhik", "uhik", "unit", "units", "uom", "kordaja", "scale", "multiplier")
 DOCUMENTED_UNITS = {"rahvaarv": {"mln", "milj", "miljon", "miljonit", "million", "millions", "1000000"},
                     "pindala": {"tuh km²", "tuh km2", "tuh. km²", "tuhat km²", "1000 km²", "thousand km²",
                                 "thousand km2", "1000"}}

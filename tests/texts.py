@@ -94,10 +94,10 @@ def readme_width(host):
 @case
 def check_codes_documented(host):
     """The check's table of codes (src/check/codes.h) is what the manual
-    pages list: every code in both, with the table's level as the first word
-    of its entry, and none else; every code of the table is passed by the
-    sources by its name there, and given by a behaviour test in
-    tests/check.py."""
+    pages list: every code in both, in order, with the table's level as the
+    first word of its entry, and none else; every code is of ASCII letters,
+    passed by the sources by its name there, and given by a behaviour test
+    in tests/check.py."""
     root = os.path.join(blackbox.HERE, "..")
     with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
         table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
@@ -115,13 +115,22 @@ def check_codes_documented(host):
             problems.append("the table's %s (code::%s) is passed by no source" % (code, name))
         if '"%s"' % code not in tests and "[%s]" % code not in tests:
             problems.append("no behaviour test in tests/check.py gives %s" % code)
+        # A code survives any locale, terminal and search: ASCII alone.
+        if not re.fullmatch(r"[a-z0-9]+(-[a-z0-9]+)*", code):
+            problems.append("the code %r is not ASCII letters, digits and hyphens" % code)
     for page in ["doc/tihedus.1", "doc/tihedus.et.1"]:
         with open(os.path.join(root, page), encoding="utf-8") as f:
             text = f.read()
         listed = {}
+        order = []
         for code, level in re.findall(r"^\.B \[(.+)\]\n(\S+):\s", text, re.M):
-            listed[code.replace("\\-", "-").replace("\\(:a", "ä").replace("\\(:u", "ü")
-                   .replace("\\(:o", "ö").replace("\\(~o", "õ")] = level.replace("\\(:a", "ä")
+            code = code.replace("\\-", "-")
+            listed[code] = level.replace("\\(:a", "ä")
+            order.append(code)
+        # Looked up by its place: the list in the codes' own order.
+        if order != sorted(order):
+            problems.append("%s lists the codes out of order: %s" % (
+                page, ", ".join(a for a, b in zip(order, sorted(order)) if a != b)[:200]))
         if set(levels) - set(listed):
             problems.append("%s lacks %s" % (page, ", ".join(sorted(set(levels) - set(listed)))))
         if set(listed) - set(levels):

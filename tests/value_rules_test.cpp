@@ -95,65 +95,65 @@ int main() {
     const Population populations[] = {
         {"84,7", 84700, false, {nullptr, viga, 0}},
         {"84, 7", 84700, false, {nullptr, viga, 0}},              // atoi skips the space: as meant
-        {"84 ,7", 84700, false, {"tühik-koma-ees", hoiatus, 2}},  // the comma still counts
-        {",5", 500, false, {"koma-ees-tühi", hoiatus, 0}},
+        {"84 ,7", 84700, false, {"tuhik-koma-ees", hoiatus, 2}},  // the comma still counts
+        {",5", 500, false, {"koma-ees-tuhi", hoiatus, 0}},
         {"8.5", 8000, false, {"arv-punkt", viga, 0}},
-        {"1,25", 3500, false, {"kümnendkohad", viga, 0}},
-        {"1 412,0", 1000, false, {"numbrirühm", viga, 0}},
+        {"1,25", 3500, false, {"kumnendkohad", viga, 0}},
+        {"1 412,0", 1000, false, {"numbriruhm", viga, 0}},
         {"1\xC2\xA0"
          "412,5",
          1500,
          false,
-         {"numbrirühm", viga, 0}},
+         {"numbriruhm", viga, 0}},
         {"1\xE2\x80\xAF"
          "412",
          1000,
          false,
-         {"numbrirühm", viga, 0}},
+         {"numbriruhm", viga, 0}},
         {"12", 12000, false, {"komata", hoiatus, 0}},
-        {"5,3 mln", 5300, false, {"ühik", hoiatus, 4}},
+        {"5,3 mln", 5300, false, {"uhik", hoiatus, 4}},
         // The report reads ",5" after the text, so only the text is left unread.
-        {"5 mln,5", 5500, false, {"tekst-arvu-järel", viga, 2}},
+        {"5 mln,5", 5500, false, {"tekst-arvu-jarel", viga, 2}},
         {"-5,3", -4700, false, {"negatiivne", viga, 0}},
-        {"", 0, false, {"tühi-väärtus", viga, 0}},
+        {"", 0, false, {"tuhi-vaartus", viga, 0}},
         // <rahvaarv/> is <rahvaarv></rahvaarv> to XML: the same fault.
-        {"", 0, true, {"tühi-väärtus", viga, 0}},
-        {"5,3 milj", 5300, false, {"ühik", hoiatus, 4}},
+        {"", 0, true, {"tuhi-vaartus", viga, 0}},
+        {"5,3 milj", 5300, false, {"uhik", hoiatus, 4}},
         // Text that may change the magnitude, and forms of a number the check
         // does not read: an error whatever follows.
-        {"1,4 mld", 1400, false, {"tekst-arvu-järel", viga, 4}},
-        {"84700 tuh", 84700000, false, {"tekst-arvu-järel", viga, 6}},
-        {"1,4E+03", 1400, false, {"tekst-arvu-järel", viga, 3}},
-        {"0x9", 0, false, {"tekst-arvu-järel", viga, 1}},
+        {"1,4 mld", 1400, false, {"tekst-arvu-jarel", viga, 4}},
+        {"84700 tuh", 84700000, false, {"tekst-arvu-jarel", viga, 6}},
+        {"1,4E+03", 1400, false, {"tekst-arvu-jarel", viga, 3}},
+        {"0x9", 0, false, {"tekst-arvu-jarel", viga, 1}},
         {"84\xD9\xAB"
          "7",
          84000,
          false,
-         {"tekst-arvu-järel", viga, 2}},  // the Arabic decimal sign
+         {"tekst-arvu-jarel", viga, 2}},  // the Arabic decimal sign
         {"1\xE2\x80\x89"
          "412,0",
          1000,
          false,
-         {"tekst-arvu-järel", viga, 1}},  // a thin space between the groups
+         {"tekst-arvu-jarel", viga, 1}},  // a thin space between the groups
         // A count of people written where millions are: past the world's.
         {"84700000", 84700000000, false, {"rahvaarv-liiga-suur", viga, 0}},
         {"8300,0", 8300000, false, {nullptr, viga, 0}},
         {"abc", 0, false, {"pole-arv", viga, 0}},
         {"99999999999,3", 2147483647300, false, {"liiga-suur-arv", viga, 0}},
-        {"1,", 1000, false, {"koma-järel-tühi", viga, 0}},
+        {"1,", 1000, false, {"koma-jarel-tuhi", viga, 0}},
         // A person's white space and spellings: a no-break or narrow space
         // after the number or before its unit is no text after it, a unit
         // right after the number is one, a plus and leading zeros are read
         // by atoi; one before the number atoi stops at.
-        {"5,3\xC2\xA0mln", 5300, false, {"ühik", hoiatus, 5}},
+        {"5,3\xC2\xA0mln", 5300, false, {"uhik", hoiatus, 5}},
         {"84,7\xE2\x80\xAF"
          "mln",
          84700,
          false,
-         {"ühik", hoiatus, 7}},
-        {"5,3mln", 5300, false, {"ühik", hoiatus, 3}},
+         {"uhik", hoiatus, 7}},
+        {"5,3mln", 5300, false, {"uhik", hoiatus, 3}},
         {"5,3\xC2\xA0", 5300, false, {nullptr, viga, 0}},
-        {"5,3\xC2\xA0mld", 5300, false, {"tekst-arvu-järel", viga, 3}},
+        {"5,3\xC2\xA0mld", 5300, false, {"tekst-arvu-jarel", viga, 3}},
         {"+2,8", 2800, false, {nullptr, viga, 0}},
         {"+65", 65000, false, {"komata", hoiatus, 0}},
         {"00000000000000000000"
@@ -165,12 +165,12 @@ int main() {
          "5,3",
          300,
          false,
-         {"tühik-arvu-ees", viga, 0}},
+         {"tuhik-arvu-ees", viga, 0}},
         {"\xE2\x81\xA0"
          "5,3",
          300,
          false,
-         {"tühik-arvu-ees", viga, 0}},  // the word joiner
+         {"tuhik-arvu-ees", viga, 0}},  // the word joiner
     };
     for (const Population& p : populations) {
         const Line line(valueLine("rahvaarv", p.value, p.selfClosing));
@@ -186,24 +186,24 @@ int main() {
     };
     const Area areas[] = {
         {"358", 358, false, {nullptr, viga, 0}},
-        {"17 098", 17, false, {"numbrirühm", viga, 0}},
-        {"1 000 000", 1, false, {"numbrirühm", viga, 0}},
-        {"4,5", 4, false, {"pole-täisarv", viga, 0}},
+        {"17 098", 17, false, {"numbriruhm", viga, 0}},
+        {"1 000 000", 1, false, {"numbriruhm", viga, 0}},
+        {"4,5", 4, false, {"pole-taisarv", viga, 0}},
         {"-70", -70, false, {"negatiivne", viga, 0}},
         {"-0", 0, false, {nullptr, viga, 0}},
         // km² alone: the value may be square kilometres, not thousands of them.
-        {"70 km²", 70, false, {"tekst-arvu-järel", viga, 3}},
-        {"70 tuh km²", 70, false, {"ühik", hoiatus, 3}},
-        {"357,0", 357, false, {"täisarv-komaga", hoiatus, 0}},
-        {"357.0", 357, false, {"täisarv-komaga", hoiatus, 0}},
+        {"70 km²", 70, false, {"tekst-arvu-jarel", viga, 3}},
+        {"70 tuh km²", 70, false, {"uhik", hoiatus, 3}},
+        {"357,0", 357, false, {"taisarv-komaga", hoiatus, 0}},
+        {"357.0", 357, false, {"taisarv-komaga", hoiatus, 0}},
         {"17098242", 17098242, false, {"pindala-liiga-suur", viga, 0}},
         {"148940", 148940, false, {nullptr, viga, 0}},
-        {"", 0, true, {"tühi-väärtus", viga, 0}},
-        {"", 0, false, {"tühi-väärtus", viga, 0}},
+        {"", 0, true, {"tuhi-vaartus", viga, 0}},
+        {"", 0, false, {"tuhi-vaartus", viga, 0}},
         {"99999999999", 2147483647, false, {"liiga-suur-arv", viga, 0}},
         // As for populations.
-        {"45\xC2\xA0tuh km²", 45, false, {"ühik", hoiatus, 4}},
-        {"45\xE3\x80\x80tuh\xC2\xA0km²", 45, false, {"ühik", hoiatus, 5}},
+        {"45\xC2\xA0tuh km²", 45, false, {"uhik", hoiatus, 4}},
+        {"45\xE3\x80\x80tuh\xC2\xA0km²", 45, false, {"uhik", hoiatus, 5}},
         {"45\xE2\x80\x87", 45, false, {nullptr, viga, 0}},
         {"+45", 45, false, {nullptr, viga, 0}},
         {"0000000000000000000045", 45, false, {nullptr, viga, 0}},
@@ -211,12 +211,12 @@ int main() {
          "45",
          0,
          false,
-         {"tühik-arvu-ees", viga, 0}},
+         {"tuhik-arvu-ees", viga, 0}},
         {"45\xC2\xA0"
          "339",
          45,
          false,
-         {"numbrirühm", viga, 0}},
+         {"numbriruhm", viga, 0}},
     };
     for (const Area& a : areas) {
         const Line line(valueLine("pindala", a.value, a.selfClosing));
@@ -249,15 +249,15 @@ int main() {
     };
     const ValueLine lines[] = {
         {"    <nimi>Eesti</nimi>", {nullptr, viga, 0}},
-        {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>", {"märgistus-väärtuses", viga, 10}},
-        {"    <rahvaarv>1<!--x-->11</rahvaarv>", {"märgistus-väärtuses", viga, 15}},
-        {"    <nimi><?pi x?>Eesti</nimi>", {"märgistus-väärtuses", viga, 10}},
+        {"    <nimi><![CDATA[Trinidad & Tobago]]></nimi>", {"margistus-vaartuses", viga, 10}},
+        {"    <rahvaarv>1<!--x-->11</rahvaarv>", {"margistus-vaartuses", viga, 15}},
+        {"    <nimi><?pi x?>Eesti</nimi>", {"margistus-vaartuses", viga, 10}},
         {"    <nimi>Eesti<!-- EE --></nimi>", {nullptr, viga, 0}},  // XML reads „Eesti“ too
         {"    <rahvaarv>1,3<!-- 2023 --><?x y?></rahvaarv>", {nullptr, viga, 0}},
-        {"    <nimi>Eesti<!-- not closed", {"märgistus-väärtuses", viga, 15}},
+        {"    <nimi>Eesti<!-- not closed", {"margistus-vaartuses", viga, 15}},
         {"    <nimi title=\"a>b\">Eesti</nimi>", {"atribuudis-gt", viga, 18}},
-        {"    <nimi>Eesti", {"lõpumärgend-puudu", hoiatus, 15}},
-        {"    Eesti", {"märgendid-puudu", viga, 4}},
+        {"    <nimi>Eesti", {"lopumargend-puudu", hoiatus, 15}},
+        {"    Eesti", {"margendid-puudu", viga, 4}},
         {"    <nimi/>", {nullptr, viga, 0}},
     };
     for (const ValueLine& l : lines) {

@@ -16,58 +16,58 @@ namespace check {
     X(aruanneErineb, "aruanne-erineb", error)           \
     X(arvPunkt, "arv-punkt", error)                     \
     X(arvTundmatu, "arv-tundmatu", error)               \
-    X(atribuudiUhik, "atribuudi-ühik", error)           \
+    X(atribuudiUhik, "atribuudi-uhik", error)           \
     X(atribuudisGt, "atribuudis-gt", error)             \
     X(atribuut, "atribuut", warning)                    \
     X(ctrlZ, "ctrl-z", error)                           \
     X(failKatkeb, "fail-katkeb", error)                 \
-    X(failLopebRiigis, "fail-lõpeb-riigis", error)      \
-    X(komaEesTuhi, "koma-ees-tühi", warning)            \
-    X(komaJarelTuhi, "koma-järel-tühi", error)          \
+    X(failLopebRiigis, "fail-lopeb-riigis", error)      \
+    X(komaEesTuhi, "koma-ees-tuhi", warning)            \
+    X(komaJarelTuhi, "koma-jarel-tuhi", error)          \
     X(komata, "komata", warning)                        \
-    X(kumnendkohad, "kümnendkohad", error)              \
+    X(kumnendkohad, "kumnendkohad", error)              \
     X(liigaSuurArv, "liiga-suur-arv", error)            \
-    X(loeteluLoppPuudu, "loetelu-lõpp-puudu", error)    \
-    X(lopumargendPuudu, "lõpumärgend-puudu", error)     \
-    X(lopuridaTaandatud, "lõpurida-taandatud", error)   \
+    X(loeteluLoppPuudu, "loetelu-lopp-puudu", error)    \
+    X(lopumargendPuudu, "lopumargend-puudu", error)     \
+    X(lopuridaTaandatud, "lopurida-taandatud", error)   \
+    X(margendErineb, "margend-erineb", error)           \
+    X(margendidPuudu, "margendid-puudu", error)         \
+    X(margistusVaartuses, "margistus-vaartuses", error) \
     X(mituRidaReal, "mitu-rida-real", error)            \
-    X(muudMargendid, "muud-märgendid", warning)         \
-    X(margendErineb, "märgend-erineb", error)           \
-    X(margendidPuudu, "märgendid-puudu", error)         \
-    X(margistusVaartuses, "märgistus-väärtuses", error) \
+    X(muudMargendid, "muud-margendid", warning)         \
     X(negatiivne, "negatiivne", error)                  \
     X(nihe, "nihe", note)                               \
-    X(nimiTuhi, "nimi-tühi", warning)                   \
-    X(numbriruhm, "numbrirühm", error)                  \
+    X(nimiTuhi, "nimi-tuhi", warning)                   \
+    X(numbriruhm, "numbriruhm", error)                  \
+    X(paisLiiast, "pais-liiast", error)                 \
     X(pindalaLiigaSuur, "pindala-liiga-suur", error)    \
     X(pindalaNull, "pindala-null", note)                \
     X(poleArv, "pole-arv", error)                       \
-    X(poleTaisarv, "pole-täisarv", error)               \
+    X(poleTaisarv, "pole-taisarv", error)               \
     X(poleUtf8, "pole-utf8", warning)                   \
-    X(paisLiiast, "päis-liiast", error)                 \
     X(rahvaarvLiigaSuur, "rahvaarv-liiga-suur", error)  \
     X(ridaLiiast, "rida-liiast", error)                 \
     X(ridaPuudu, "rida-puudu", error)                   \
     X(riikLiigne, "riik-liigne", error)                 \
-    X(riikLoeteluJarel, "riik-loetelu-järel", error)    \
+    X(riikLoeteluJarel, "riik-loetelu-jarel", error)    \
     X(riikLugemata, "riik-lugemata", error)             \
-    X(tekstArvuJarel, "tekst-arvu-järel", error)        \
-    X(tundmatuMargend, "tundmatu-märgend", error)       \
+    X(taisarvKomaga, "taisarv-komaga", warning)         \
+    X(tekstArvuJarel, "tekst-arvu-jarel", error)        \
+    X(topeltVaartus, "topelt-vaartus", error)           \
+    X(tuhiFail, "tuhi-fail", error)                     \
+    X(tuhiRida, "tuhi-rida", error)                     \
+    X(tuhiVaartus, "tuhi-vaartus", error)               \
+    X(tuhikArvuEes, "tuhik-arvu-ees", error)            \
+    X(tuhikKomaEes, "tuhik-koma-ees", warning)          \
+    X(tundmatuMargend, "tundmatu-margend", error)       \
     X(tundmatuViide, "tundmatu-viide", error)           \
-    X(taisarvKomaga, "täisarv-komaga", warning)         \
-    X(tuhiFail, "tühi-fail", error)                     \
-    X(tuhiRida, "tühi-rida", error)                     \
-    X(tuhiVaartus, "tühi-väärtus", error)               \
-    X(tuhikKomaEes, "tühik-koma-ees", warning)          \
-    X(tuhikArvuEes, "tühik-arvu-ees", error)            \
-    X(topeltVaartus, "topelt-väärtus", error)           \
+    X(uhik, "uhik", warning)                            \
     X(utf16, "utf-16", error)                           \
     X(vahetatud, "vahetatud", error)                    \
-    X(valeMargend, "vale-märgend", error)               \
+    X(valeMargend, "vale-margend", error)               \
     X(viideNimes, "viide-nimes", warning)               \
     X(xmlTundmatu, "xml-tundmatu", error)               \
-    X(xmlVigane, "xml-vigane", error)                   \
-    X(uhik, "ühik", warning)
+    X(xmlVigane, "xml-vigane", error)
 
 namespace code {
 #define TIHEDUS_CHECK_CODE_NAME(name, text, level) constexpr const char* name = text;
