@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/fast_country.h"
 #include "check/meaning.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
@@ -203,23 +205,41 @@ public:
     // report's view of each line; the report's readings are kept for the
     // comparison.
     void opening(scan::Padded line) {
+        if (tookFast(line)) {
+            return;
+        }
         reading_.opening = in_.lineNumber;
         feed(line);
     }
     void name(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         const std::string_view v = parse(line);
         reading_.name.assign(v.data(), v.size());
         feed(line);
     }
     void population(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         reading_.rahvaarv = populationOf(line);
         feed(line);
     }
     void area(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         reading_.pindala = areaOf(line);
         feed(line);
     }
     bool countryRead() {
+        if (fast_) {
+            ++reportCountries_;
+            addSaturated(readInimesi_, static_cast<std::int64_t>(counted(fastCountry_.rahvaarv)));
+            addSaturated(readPind_, fastCountry_.pindala);
+            return reporter_.outputOk();
+        }
         ++reportCountries_;
         addSaturated(readInimesi_, static_cast<std::int64_t>(counted(reading_.rahvaarv)));
         addSaturated(readPind_, reading_.pindala);
@@ -231,7 +251,13 @@ public:
         }
         return reporter_.outputOk();
     }
-    void closing(scan::Padded line) { feed(line); }
+    void closing(scan::Padded line) {
+        if (fast_) {
+            fast_ = false;
+            return passedFast(line);
+        }
+        feed(line);
+    }
 
     void header(std::string_view line) {
         lastNumber_ = in_.lineNumber;
@@ -415,6 +441,16 @@ private:
         return layout_.has(place) ? ' ' + shownTag(layout_.of(place)) : std::string();
     }
 
+    // The fast path (fast_country.h): a country of the common shape, taken
+    // whole where nothing of the general path is still held for it.
+    bool tookFast(scan::Padded line);
+    bool caughtUp();
+    void passedFast(scan::Padded line) {
+        lastNumber_ = in_.lineNumber;
+        lastLine_ = line.size();
+        lastUnended_ = !in_.linesLeft;
+    }
+
     // The comparison's steps: the lines handed to the XML reader, each
     // country it reads judged once the line checker has passed its lines,
     // and what is held said once nothing still to be judged speaks of it.
@@ -501,6 +537,10 @@ private:
     std::int64_t readInimesi_ = 0, readPind_ = 0;
     std::int64_t meantInimesi_ = 0, meantPind_ = 0;
     bool meantKnown_ = true;
+
+    // The country the fast path is taking, while the report hands its lines over.
+    bool fast_ = false;
+    fast::Country fastCountry_;
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -929,6 +969,65 @@ void Checker::checkValue(scan::Padded line, Place place) {
         default:
             break;
     }
+}
+
+// A country of the common shape, which the report reads as XML does and no
+// rule speaks of, is taken whole from the block: what the general path
+// would have found in it is counted, and nothing is said. Only where that
+// path holds nothing more (every country before it judged, no line held
+// back) and has learnt the documented layout, and only where the whole
+// country lies in the block, so that its values stay views.
+bool Checker::tookFast(scan::Padded line) {
+    const std::less<const char*> before;
+    if (xmlOver_ || wide_ || pending_ || state_ != State::inStep || place_ != Place::opening ||
+        !layoutConfirmed_ || reportEnd_ != 0 || before(line.data(), in_.block) ||
+        !before(line.data(), in_.end) || !layout_.is(Place::opening, "riik") ||
+        !layout_.is(Place::closing, "/riik") || !layout_.is(Place::name, "nimi") ||
+        !layout_.is(Place::population, "rahvaarv") || !layout_.is(Place::area, "pindala")) {
+        return false;
+    }
+    fast::Country country;
+    if (!fast::read(inBlock(in_, line.data()), country) || !caughtUp() ||
+        !xml_.passOver(static_cast<std::size_t>(country.end - line.data()), 5, 1)) {
+        return false;
+    }
+    // As the line checker and the comparison would have left it.
+    ++countries_;
+    countryStart_ = in_.lineNumber;
+    openingBare_ = true;
+    hiddenRun_ = false;
+    meant_.passed(in_.lineNumber + 4);
+    addSaturated(meantInimesi_, static_cast<std::int64_t>(counted(country.rahvaarv)));
+    addSaturated(meantPind_, country.pindala);
+    fastCountry_ = country;
+    fast_ = true;
+    passedFast(line);
+    return true;
+}
+
+// The general path brought to where the fast one can take over: the lines
+// fed so far read as XML, and each country read whole judged, where it is
+// the one the report read at the same line. False where anything is left.
+bool Checker::caughtUp() {
+    if (unread_ != 0) {
+        xml_.feed();
+        unread_ = 0;
+    }
+    if (xml_.done()) {
+        return false;
+    }
+    while (!meant_.done.empty() && !read_.empty() && meant_.done.front().end <= lastNumber_ &&
+           read_.front().opening == meant_.done.front().start.line) {
+        judgeCountry(meant_.done.front(), read_.front());
+        read_.pop_front();
+        meant_.done.pop_front();
+    }
+    if (!meant_.done.empty() || !read_.empty() || meant_.openCountry() != 0) {
+        return false;
+    }
+    // What is held for the lines judged is said, as after any judging.
+    flush(false);
+    return true;
 }
 
 // Each line goes to the XML reader as the file holds it: the report's lines

@@ -175,6 +175,12 @@ public:
     std::size_t count() const { return count_; }
     // The line where the last country read ended; 0 before any.
     std::size_t lastEnd() const { return lastEnd_; }
+    // A country read elsewhere (the check's fast path), ending at `endLine`,
+    // whose values were judged there: counted, and nothing else.
+    void passed(std::size_t endLine) {
+        lastEnd_ = endLine;
+        ++count_;
+    }
 
 private:
     // A value's element: which documented tag it has (valueCount for
