@@ -541,6 +541,7 @@ private:
     // The country the fast path is taking, while the report hands its lines over.
     bool fast_ = false;
     fast::Country fastCountry_;
+    bool fastRun_ = false;  // the last country was taken so, and no line has been fed since
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -554,6 +555,7 @@ private:
 };
 
 void Checker::feed(scan::Padded line) {
+    fastRun_ = false;
     // Once the input has ended inside a country, the report's reads repeat
     // the last line: it is the same line, and was judged once.
     if (in_.lineNumber == lastNumber_ || wide_) {
@@ -978,16 +980,18 @@ void Checker::checkValue(scan::Padded line, Place place) {
 // back) and has learnt the documented layout, and only where the whole
 // country lies in the block, so that its values stay views.
 bool Checker::tookFast(scan::Padded line) {
-    const std::less<const char*> before;
-    if (xmlOver_ || wide_ || pending_ || state_ != State::inStep || place_ != Place::opening ||
-        !layoutConfirmed_ || reportEnd_ != 0 || before(line.data(), in_.block) ||
-        !before(line.data(), in_.end) || !layout_.is(Place::opening, "riik") ||
-        !layout_.is(Place::closing, "/riik") || !layout_.is(Place::name, "nimi") ||
-        !layout_.is(Place::population, "rahvaarv") || !layout_.is(Place::area, "pindala")) {
+    // Right after a country taken so, nothing has changed that these ask.
+    if (!fastRun_ &&
+        (xmlOver_ || wide_ || pending_ || state_ != State::inStep || place_ != Place::opening ||
+         !layoutConfirmed_ || reportEnd_ != 0 || !layout_.is(Place::opening, "riik") ||
+         !layout_.is(Place::closing, "/riik") || !layout_.is(Place::name, "nimi") ||
+         !layout_.is(Place::population, "rahvaarv") || !layout_.is(Place::area, "pindala"))) {
         return false;
     }
+    const std::less<const char*> before;
     fast::Country country;
-    if (!fast::read(inBlock(in_, line.data()), country) || !caughtUp() ||
+    if (before(line.data(), in_.block) || !before(line.data(), in_.end) ||
+        !fast::read(inBlock(in_, line.data()), country) || (!fastRun_ && !caughtUp()) ||
         !xml_.passOver(static_cast<std::size_t>(country.end - line.data()), 5, 1)) {
         return false;
     }
@@ -1001,6 +1005,7 @@ bool Checker::tookFast(scan::Padded line) {
     addSaturated(meantPind_, country.pindala);
     fastCountry_ = country;
     fast_ = true;
+    fastRun_ = true;
     passedFast(line);
     return true;
 }
