@@ -303,6 +303,7 @@ public:
     void finish();
 
     bool outputOk() const { return reporter_.outputOk(); }
+    void allowFast(bool allowed) { fastAllowed_ = allowed; }
 
 private:
     enum class State { inStep, seeking, listDone };
@@ -542,6 +543,7 @@ private:
     bool fast_ = false;
     fast::Country fastCountry_;
     bool fastRun_ = false;  // the last country was taken so, and no line has been fed since
+    bool fastAllowed_ = true;
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -982,10 +984,11 @@ void Checker::checkValue(scan::Padded line, Place place) {
 bool Checker::tookFast(scan::Padded line) {
     // Right after a country taken so, nothing has changed that these ask.
     if (!fastRun_ &&
-        (xmlOver_ || wide_ || pending_ || state_ != State::inStep || place_ != Place::opening ||
-         !layoutConfirmed_ || reportEnd_ != 0 || !layout_.is(Place::opening, "riik") ||
-         !layout_.is(Place::closing, "/riik") || !layout_.is(Place::name, "nimi") ||
-         !layout_.is(Place::population, "rahvaarv") || !layout_.is(Place::area, "pindala"))) {
+        (!fastAllowed_ || xmlOver_ || wide_ || pending_ || state_ != State::inStep ||
+         place_ != Place::opening || !layoutConfirmed_ || reportEnd_ != 0 ||
+         !layout_.is(Place::opening, "riik") || !layout_.is(Place::closing, "/riik") ||
+         !layout_.is(Place::name, "nimi") || !layout_.is(Place::population, "rahvaarv") ||
+         !layout_.is(Place::area, "pindala"))) {
         return false;
     }
     const std::less<const char*> before;
@@ -1451,9 +1454,11 @@ void read(Input& in, Checker& checker) {
 
 }  // namespace
 
-Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors) {
+Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors,
+            bool fastPath) {
     Reporter reporter(out, fileName, maxErrors);
     Checker checker(in, reporter);
+    checker.allowFast(fastPath);
     read(in, checker);
     if (!checker.outputOk()) {
         return Outcome::outputFailed;
