@@ -1046,6 +1046,13 @@ void Checker::toXml(std::string_view line) {
     if (xmlOver_) {
         return;
     }
+    // A line of many pieces goes in piece by piece, each read as it comes:
+    // what the reader reads as it goes (a comment) is let go as it goes,
+    // not held beside the report's own copy of the line.
+    while (line.size() > xmlPiece) {
+        xml_.feed(line.substr(0, xmlPiece));
+        line.remove_prefix(xmlPiece);
+    }
     xml_.add(line, in_.linesLeft ? "\n" : "");
     unread_ += line.size() + 1;
     if (unread_ >= xmlPiece) {
