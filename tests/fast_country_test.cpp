@@ -3,9 +3,10 @@
 // as one country whose values are what the fast path says, the report reads
 // those values too, the comparison finds no difference and no value rule
 // speaks. Where it does not take one, the general path does, and nothing is
-// asked. The countries are generated near the common shape from a seed,
-// printed, and every byte value is put at each place of each value, over it
-// and before it.
+// asked. Wherever a country has the common shape, whatever its values, XML
+// reads it as the country made from the shape, every text and place alike. The countries are
+// generated near the common shape from a seed, printed, and every byte value is put at each place
+// of each value, over it and before it.
 //
 //   fast_country_test [--seed N] [--countries N]   generated countries
 //   fast_country_test FILE...                      each file one country (the fuzz target)
@@ -36,7 +37,7 @@
 namespace {
 
 int failures = 0;
-std::size_t taken = 0, left = 0;
+std::size_t taken = 0, left = 0, shapes = 0;
 
 std::string shownBytes(std::string_view text) {
     std::string out;
@@ -51,6 +52,53 @@ std::string shownBytes(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string shownPosition(const xml::Position& p) {
+    return std::to_string(p.line) + ":" + std::to_string(p.column);
+}
+
+// What XML reads of `country`, where the fast path read it as of the
+// common shape, `shape`, reading it to its end: the first place where the
+// XML reader's country differs from the one made from the shape, or nothing.
+std::string shapeDisagreement(std::string_view country, const check::fast::Shape& shape) {
+    check::MeantCountries meant;
+    xml::Reader reader(meant);
+    reader.replaceIllFormed();
+    reader.feed("<riigid>\n");
+    reader.feed(country);
+    reader.feed("</riigid>\n");
+    const xml::Result result = reader.finish();
+    if (result.outcome != xml::Outcome::read) {
+        return "XML does not read it: " + result.why;
+    }
+    if (meant.count() != 1 || meant.done.size() != 1) {
+        return "XML reads " + std::to_string(meant.count()) + " countries";
+    }
+    if (shape.end != country.data() + country.size()) {
+        return "the shape ends at byte " + std::to_string(shape.end - country.data());
+    }
+    const check::MeantCountry& read = meant.done.front();
+    const check::MeantCountry made = check::fast::meantOf(shape, 2);
+    if (read.start.line != made.start.line || read.start.column != made.start.column ||
+        read.end != made.end || !read.unknownTag.empty()) {
+        return "XML's country stands at " + shownPosition(read.start) + " to line " +
+               std::to_string(read.end) + ", the shape's at " + shownPosition(made.start) +
+               " to line " + std::to_string(made.end);
+    }
+    for (std::size_t k = 0; k < check::valueCount; ++k) {
+        const check::MeantValue& a = read.value[k];
+        const check::MeantValue& b = made.value[k];
+        if (a.present != b.present || a.nested != b.nested || a.twice != b.twice ||
+            a.text != b.text || a.at.line != b.at.line || a.at.column != b.at.column ||
+            a.element.line != b.element.line || a.element.column != b.element.column) {
+            return "value " + std::to_string(k) + ": XML reads \"" + shownBytes(a.text) + "\" at " +
+                   shownPosition(a.at) + " in the element at " + shownPosition(a.element) +
+                   ", the shape gives \"" + shownBytes(b.text) + "\" at " + shownPosition(b.at) +
+                   " in the element at " + shownPosition(b.element);
+        }
+    }
+    return {};
 }
 
 // What the general path makes of `country`, where the fast path took it as
@@ -154,6 +202,19 @@ void tryCountry(const std::string& text, bool mustTake, const char* how) {
     std::vector<char> buffer(text.size() + scan::slack, '\0');
     std::memcpy(buffer.data(), text.data(), text.size());
     const scan::Padded run = scan::Padded::inBuffer(buffer.data(), text.size());
+    // Of the common shape, whatever its values: XML reads it as made from the shape.
+    check::fast::Shape shape;
+    if (check::fast::readShape(run, shape)) {
+        ++shapes;
+        const std::string why = shapeDisagreement(
+            std::string_view(buffer.data(), static_cast<std::size_t>(shape.end - buffer.data())),
+            shape);
+        if (!why.empty()) {
+            ++failures;
+            std::printf("%s: of the common shape, \"%s\", but %s\n", how, shownBytes(text).c_str(),
+                        why.c_str());
+        }
+    }
     check::fast::Country fast;
     if (!check::fast::read(run, fast)) {
         ++left;
@@ -340,9 +401,10 @@ int main(int argc, char** argv) {
         }
     }
     std::printf(
-        "%zu countries taken by the fast path and held to the general one, %zu left to it\n", taken,
-        left);
-    if (taken == 0 || left == 0) {
+        "%zu countries taken by the fast path and held to the general one, %zu left to it; "
+        "%zu of the common shape, held to XML's reading\n",
+        taken, left, shapes);
+    if (taken == 0 || left == 0 || shapes == taken) {
         std::printf("one path was never taken\n");
         return 1;
     }

@@ -446,6 +446,7 @@ private:
     // whole where nothing of the general path is still held for it.
     bool tookFast(scan::Padded line);
     bool caughtUp();
+    void tookShape(const fast::Shape& shape);
     void passedFast(scan::Padded line) {
         lastNumber_ = in_.lineNumber;
         lastLine_ = line.size();
@@ -544,6 +545,7 @@ private:
     fast::Country fastCountry_;
     bool fastRun_ = false;  // the last country was taken so, and no line has been fed since
     bool fastAllowed_ = true;
+    std::size_t shapeLines_ = 0;  // lines of a country whose XML reading is done, still to feed
 
     // What is said, held until the comparison has judged its lines.
     struct Said {
@@ -568,7 +570,11 @@ void Checker::feed(scan::Padded line) {
     lastLine_ = line.size();
     lastUnended_ = !in_.linesLeft;
     judgeLine(line);
-    toXml(line);
+    if (shapeLines_ != 0) {
+        --shapeLines_;
+    } else {
+        toXml(line);
+    }
 }
 
 void Checker::judgeLine(scan::Padded line) {
@@ -992,10 +998,19 @@ bool Checker::tookFast(scan::Padded line) {
         return false;
     }
     const std::less<const char*> before;
+    fast::Shape shape;
     fast::Country country;
     if (before(line.data(), in_.block) || !before(line.data(), in_.end) ||
-        !fast::read(inBlock(in_, line.data()), country) || (!fastRun_ && !caughtUp()) ||
-        !xml_.passOver(static_cast<std::size_t>(country.end - line.data()), 5, 1)) {
+        !fast::readShape(inBlock(in_, line.data()), shape)) {
+        return false;
+    }
+    const bool plain = fast::valuesOf(shape, country);
+    if ((!fastRun_ && !caughtUp()) ||
+        !xml_.passOver(static_cast<std::size_t>(shape.end - line.data()), 5, 1)) {
+        return false;
+    }
+    if (!plain) {
+        tookShape(shape);
         return false;
     }
     // As the line checker and the comparison would have left it.
@@ -1011,6 +1026,18 @@ bool Checker::tookFast(scan::Padded line) {
     fastRun_ = true;
     passedFast(line);
     return true;
+}
+
+// A country of the common shape whose values are not all plain: what XML
+// reads of it is plain to see (its texts are plain text, which XML takes
+// byte for byte, each where it stands), so it is put among the countries
+// XML has read as the reader would have put it, and its lines go to the
+// line checker alone, whose rules and the comparison judge it as ever.
+void Checker::tookShape(const fast::Shape& shape) {
+    MeantCountry country = fast::meantOf(shape, in_.lineNumber);
+    meant_.passed(country.end);
+    meant_.done.push_back(std::move(country));
+    shapeLines_ = 5;
 }
 
 // The general path brought to where the fast one can take over: the lines

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "check/comparison.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
 #include "report/attributes.h"
@@ -177,35 +178,40 @@ constexpr Tag rahvaarvEnd{"</rahvaarv>"};
 constexpr Tag pindala{"<pindala>"};
 constexpr Tag pindalaEnd{"</pindala>"};
 constexpr Tag riikEnd{"</riik>"};
-constexpr Tag comma{","};
 
 }  // namespace detail
 
-// The country whose opening line begins `run`, where it has the common
-// shape: five lines, each an indent of spaces and tabs, then
+// A country's five lines in the common shape, whatever its values say:
+// each line an indent of spaces and tabs, then
 //   <riik>
-//   <nimi>NAME</nimi>            NAME not empty, plain text (above)
-//   <rahvaarv>D,D</rahvaarv>     1 to 9 digits, a comma, one digit
-//   <pindala>D</pindala>         1 to 9 digits
+//   <nimi>NAME</nimi>
+//   <rahvaarv>POPULATION</rahvaarv>
+//   <pindala>AREA</pindala>
 //   </riik>
-// each ending in a line feed inside the run, with values no rule speaks of:
-// a population up to the world's, an area above 0 and up to the Earth's land.
-// False for anything else; `out` is then left as it was.
-TIHEDUS_HOT_PATH bool read(scan::Padded run, Country& out) {
-    using namespace detail;
-    Cursor c{run.data(), run.end()};
+// and a line feed inside the run, each value plain text (above), empty or
+// not. XML reads such a country as its bytes stand: its values are their
+// texts byte for byte, each where it stands on its line.
+struct Shape {
+    std::string_view value[3];  // the name, the population and the area, in the run
+    std::size_t indent[5];      // the bytes before each line's tag
+    const char* end;            // just past the closing line's line feed
+};
+
+namespace detail {
+
+// A value line: its indent, its tags, its plain text between them.
+TIHEDUS_HOT_PATH bool valueLine(Cursor& c, scan::Padded run, const Tag& open, const Tag& close,
+                                std::size_t& indented, std::string_view& value) {
+    const char* const start = c.p;
     indent(c);
-    if (!literal(c, riik) || !lineEnd(c)) {
+    indented = static_cast<std::size_t>(c.p - start);
+    if (!literal(c, open)) {
         return false;
     }
-    indent(c);
-    if (!literal(c, nimi)) {
-        return false;
-    }
-    const char* const name = c.p;
-    // The name's end, eight bytes at a time; past the first byte that is not
+    const char* const text = c.p;
+    // The text's end, eight bytes at a time; past the first byte that is not
     // plain ASCII, the whole test.
-    const char* lt = firstOf(name, c.end, special);
+    const char* lt = firstOf(text, c.end, special);
     if (lt != c.end && *lt != '<') {
         const char* const other = lt;
         lt = scan::find(run.from(other), '<');
@@ -213,36 +219,94 @@ TIHEDUS_HOT_PATH bool read(scan::Padded run, Country& out) {
             return false;
         }
     }
-    if (lt == name || lt == c.end) {
+    if (lt == c.end) {
         return false;
     }
+    value = std::string_view(text, static_cast<std::size_t>(lt - text));
     c.p = lt;
-    if (!literal(c, nimiEnd) || !lineEnd(c)) {
+    return literal(c, close) && lineEnd(c);
+}
+
+// A line of one tag alone.
+TIHEDUS_HOT_PATH bool tagLine(Cursor& c, const Tag& tag, std::size_t& indented) {
+    const char* const start = c.p;
+    indent(c);
+    indented = static_cast<std::size_t>(c.p - start);
+    return literal(c, tag) && lineEnd(c);
+}
+
+// `v` whole as 1 to `most` digits; their value in `value`.
+TIHEDUS_HOT_PATH bool allDigits(std::string_view v, std::size_t most, std::int64_t& value) {
+    Cursor c{v.data(), v.data() + v.size()};
+    return digits(c, value, most) != 0 && c.p == c.end;
+}
+
+}  // namespace detail
+
+// The country whose opening line begins `run`, where it has the common
+// shape; false for anything else.
+TIHEDUS_HOT_PATH bool readShape(scan::Padded run, Shape& out) {
+    using namespace detail;
+    Cursor c{run.data(), run.end()};
+    if (!tagLine(c, riik, out.indent[0]) ||
+        !valueLine(c, run, nimi, nimiEnd, out.indent[1], out.value[0]) ||
+        !valueLine(c, run, rahvaarv, rahvaarvEnd, out.indent[2], out.value[1]) ||
+        !valueLine(c, run, pindala, pindalaEnd, out.indent[3], out.value[2]) ||
+        !tagLine(c, riikEnd, out.indent[4])) {
         return false;
     }
-    indent(c);
+    out.end = c.p;
+    return true;
+}
+
+// The country of that shape whose values are as the documentation writes
+// them and no rule speaks of: a name not empty; a population of 1 to 9
+// digits, a comma and one digit, up to the world's; an area of 1 to 9
+// digits, above 0 and up to the Earth's land. False for any other values.
+TIHEDUS_HOT_PATH bool valuesOf(const Shape& shape, Country& out) {
+    const std::string_view population = shape.value[1];
+    const std::size_t comma = population.size() >= 3 ? population.size() - 2 : 0;
     std::int64_t x = 0, y = 0, area = 0;
-    if (!literal(c, rahvaarv) || digits(c, x, 9) == 0 || !literal(c, comma) ||
-        digits(c, y, 1) != 1 || !literal(c, rahvaarvEnd) || !lineEnd(c)) {
-        return false;
-    }
-    indent(c);
-    if (!literal(c, pindala) || digits(c, area, 9) == 0 || !literal(c, pindalaEnd) || !lineEnd(c)) {
-        return false;
-    }
-    indent(c);
-    if (!literal(c, riikEnd) || !lineEnd(c)) {
+    if (shape.value[0].empty() || comma == 0 || population[comma] != ',' ||
+        !detail::allDigits(population.substr(0, comma), 9, x) ||
+        !detail::allDigits(population.substr(comma + 1), 1, y) ||
+        !detail::allDigits(shape.value[2], 9, area)) {
         return false;
     }
     const std::int64_t rahvaarv = 1000 * x + 100 * y;
     if (rahvaarv > worldPopulation || area == 0 || area > earthLand) {
         return false;
     }
-    out.name = std::string_view(name, static_cast<std::size_t>(lt - name));
+    out.name = shape.value[0];
     out.rahvaarv = rahvaarv;
     out.pindala = static_cast<std::int32_t>(area);
-    out.end = c.p;
+    out.end = shape.end;
     return true;
+}
+
+// The country of that shape as XML reads it, its opening line `line`: each
+// value its text, where it stands, and its element where its tag begins.
+inline MeantCountry meantOf(const Shape& shape, std::size_t line) {
+    // The lengths of <nimi>, <rahvaarv> and <pindala>.
+    static constexpr std::size_t tagLength[valueCount] = {6, 10, 9};
+    MeantCountry country;
+    country.start = {line, shape.indent[0] + 1};
+    country.end = line + 4;
+    for (std::size_t k = 0; k < valueCount; ++k) {
+        MeantValue& v = country.value[k];
+        v.reset({line + 1 + k, shape.indent[k + 1] + 1});
+        v.text.assign(shape.value[k].data(), shape.value[k].size());
+        if (!v.text.empty()) {
+            v.at = {line + 1 + k, shape.indent[k + 1] + tagLength[k] + 1};
+        }
+    }
+    return country;
+}
+
+// Both at once: a country of the common shape and of plain values.
+TIHEDUS_HOT_PATH bool read(scan::Padded run, Country& out) {
+    Shape shape;
+    return readShape(run, shape) && valuesOf(shape, out);
 }
 
 }  // namespace fast
