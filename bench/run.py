@@ -5,7 +5,7 @@ on generated lists of 10 000 to 1 000 000 countries with random populations and
 areas, beside floors and peers that do the same work or less.
 
   python3 bench/run.py [--pairs N] [--runs N] [--sizes 10000,100000,300000,1000000]
-                       [--scratch DIR] [--seed N]
+                       [--scratch DIR] [--seed N] [--slip N]
 
 Builds the program (Release, as the README builds it) and the others into
 bench/out/, and writes the data files and every output to regular files in
@@ -26,7 +26,10 @@ the caches another left:
   mawk          the same report in awk (peer.awk), output buffered
   mawk, flushed the same with a flush after every line
   tihedus -c    tihedus --check on the same list (on the generated lists):
-                its time over the report's is printed at the end
+                its time over the report's is printed at the end; and beside
+                the report alone, on a list with a slip in every fourth country
+                (--slip) and on three files with a line of 30 MiB (a comment,
+                an attribute, spaces before a number), its time and memory
   portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
                 of hosts without SSE2 (on the generated lists): its time over
                 the SSE2 build's is printed at the end
@@ -67,14 +70,17 @@ NAMES = [b"Albaania", b"Austria", b"Belgia", b"Eesti", b"Hispaania", b"Holland",
          b"Saksamaa", b"Soome", b"Suurbritannia", b"Venemaa"]
 
 
-def generate(count, path, rng):
+def generate(count, path, rng, slip=False):
     """Populations from 0,0 to 1399,9 million and areas from 1 to 17 099 thousand
     km2, spread over magnitudes as real lists are; every area is above 0 so that
-    awk and the plain program never divide by it."""
+    awk and the plain program never divide by it. With `slip`, every fourth
+    country's population has a point for its decimal comma, a slip the check
+    finds in the value, its line in step."""
     with open(path, "wb") as f:
         f.write(b"<riigid>\n")
         for i in range(count):
-            pop = b"%d,%d" % (int(10 ** rng.uniform(0, 3.146)) - 1, rng.randrange(10))
+            pop = b"%d%s%d" % (int(10 ** rng.uniform(0, 3.146)) - 1, b"." if slip and i % 4 == 3 else b",",
+                               rng.randrange(10))
             area = int(10 ** rng.uniform(0, 4.233))
             f.write(b"  <riik>\n    <nimi>%s %d</nimi>\n    <rahvaarv>%s</rahvaarv>\n    <pindala>%d</pindala>\n  </riik>\n"
                     % (NAMES[i % len(NAMES)], i, pop, area))
@@ -114,12 +120,29 @@ def build():
     return built
 
 
-def timed(launch, command, cwd, stdout_path):
+def generate_long(kind, path):
+    """The sample's first country with one line of 30 MiB: a comment on its own
+    line, an attribute of the name's tag, or spaces before the area's number."""
+    long = 30 << 20
+    lines = {"comment": [b"  <!-- " + b"x" * long + b" -->"],
+             "attribute": [],
+             "spaces": []}[kind]
+    name = b'<nimi a="%s">' % (b"x" * long) if kind == "attribute" else b"<nimi>"
+    area = b" " * long if kind == "spaces" else b""
+    with open(path, "wb") as f:
+        f.write(b"<riigid>\n")
+        for line in lines:
+            f.write(line + b"\n")
+        f.write(b"  <riik>\n    %sAlbaania</nimi>\n    <rahvaarv>2,8</rahvaarv>\n"
+                b"    <pindala>%s29</pindala>\n  </riik>\n</riigid>\n" % (name, area))
+
+
+def timed(launch, command, cwd, stdout_path, statuses=(0,)):
     """(seconds, minor page faults, peak RSS in KiB) of one run, from the launcher."""
     with open(stdout_path, "wb") as out:
         proc = subprocess.run([launch] + command, cwd=cwd, stdout=out, stdin=subprocess.DEVNULL,
                               stderr=subprocess.PIPE)
-    if proc.returncode != 0:
+    if proc.returncode not in statuses:
         sys.exit("%s failed with status %d: %s" % (command[0], proc.returncode, proc.stderr.decode()))
     seconds, faults, rss = proc.stderr.decode().split()[-3:]
     return float(seconds), int(faults), int(rss)
@@ -133,10 +156,10 @@ def count_lines(path):
     return lines
 
 
-def one_round(order, launch, programs, cwd):
+def one_round(order, launch, programs, cwd, statuses=(0,)):
     """Every program once, in a shuffled order: {name: (s, faults, rss)}."""
     names = list(programs)
-    result = {name: timed(launch, programs[name][0], cwd, programs[name][1])
+    result = {name: timed(launch, programs[name][0], cwd, programs[name][1], statuses)
               for name in order.sample(names, len(names))}
     return {name: result[name] for name in names}  # in the order they were listed
 
@@ -179,6 +202,9 @@ def main():
     parser.add_argument("--sizes", default="10000,100000,300000,1000000")
     parser.add_argument("--scratch", help="folder for the data and the outputs")
     parser.add_argument("--seed", type=int, default=1, help="for the random lists")
+    parser.add_argument("--slip", type=int, default=300000,
+                        help="countries of the list with a slip in every fourth (default 300000, "
+                             "at most the largest size; 0: none)")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     order = random.Random(args.seed + 1)
@@ -244,11 +270,37 @@ def main():
     for count in sizes:
         print_table("%d countries (%d rounds)" % (count, args.runs), rounds[count])
 
+    # The check where it finds a fault in every fourth country, and on a line
+    # of 30 MiB, beside the report on the same file.
+    slip = min(args.slip, max(sizes))
+    extra = []
+    if slip > 0:
+        top, workdir, data = lay_out(scratch, "slip%d" % slip)
+        generate(slip, data, rng, slip=True)
+        extra.append(("%d countries, a slip in every fourth" % slip, top, workdir))
+    for kind in ("comment", "attribute", "spaces"):
+        top, workdir, data = lay_out(scratch, "long-" + kind)
+        generate_long(kind, data)
+        extra.append(("a line of 30 MiB (%s)" % kind, top, workdir))
+    extra_rounds = {}
+    for title, top, workdir in extra:
+        programs = {"tihedus": ([built["tihedus"]], os.path.join(top, "tihedus.txt")),
+                    "tihedus -c": ([built["tihedus"], "--check"], os.path.join(top, "check.txt"))}
+        extra_rounds[title] = [one_round(order, launch, programs, workdir, statuses=(0, 1))
+                               for _ in range(args.runs)]
+        print_table("%s (%d rounds)" % (title, args.runs), extra_rounds[title])
+
     for count in sizes:
         check = statistics.median(r["tihedus -c"][0] / r["tihedus"][0] for r in rounds[count])
         portable = statistics.median(r["portable"][0] / r["tihedus"][0] for r in rounds[count])
         print("%d countries, medians of the rounds: tihedus --check's time over the report's %.2f; "
               "the portable build's over the SSE2 one's %.2f" % (count, check, portable))
+    for title, table in extra_rounds.items():
+        print("%s: tihedus --check's time over the report's %.2f (median of the rounds), "
+              "peak RSS %.1f MiB over the report's %.1f" % (
+                  title, statistics.median(r["tihedus -c"][0] / r["tihedus"][0] for r in table),
+                  statistics.median(r["tihedus -c"][2] for r in table) / 1024,
+                  statistics.median(r["tihedus"][2] for r in table) / 1024))
     for count in sizes:
         print("%d countries, medians of the rounds, time over the report's: %s" % (count, ", ".join(
             "%s %.2f" % (form, statistics.median(r[form][0] / r["tihedus"][0] for r in rounds[count]))

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the real program with AFL++, one target a mode: the report, the check
 # and each form. Each input is written as the data file two folders above the
-# program's working directory, exactly where a user's file lies. The program is
+# program's working directory, exactly where a user's file lies. One target
+# more, fast, gives each input as a country to the check's fast path and
+# holds what it takes to the general path (tests/fast_country_test.cpp),
+# which aborts where the two differ. The program is
 # built with the project's sanitizer setting (TIHEDUS_SANITIZE: AddressSanitizer
 # and UndefinedBehaviorSanitizer, the asserted invariants checked, and the
 # country list's blocks from new, whose bounds the sanitizer knows), so any
@@ -9,7 +12,7 @@
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]   SECONDS for each target (default 1800);
 #                                       the targets: report check csv json html
-#                                       (default all); findings land in
+#                                       fast (default all); findings land in
 #                                       fuzz/out/findings-TARGET/
 #
 # Needs Debian's afl++ package (apt-get install afl++).
@@ -17,7 +20,7 @@ set -euo pipefail
 seconds=${1:-1800}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(report check csv json html)
+[ ${#targets[@]} -gt 0 ] || targets=(report check csv json html fast)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/fuzz/out
 mkdir -p "$out"
@@ -28,7 +31,8 @@ arguments() {
         report) ;;
         check) echo "--check" ;;
         csv | json | html) echo "--format=$1" ;;
-        *) echo "fuzz/run.sh: no target named \"$1\"; the targets are report check csv json html" >&2
+        fast) ;;
+        *) echo "fuzz/run.sh: no target named \"$1\"; the targets are report check csv json html fast" >&2
            return 1 ;;
     esac
 }
@@ -36,8 +40,8 @@ for target in "${targets[@]}"; do arguments "$target" >/dev/null; done
 
 build=$out/build
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=afl-clang-fast++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTIHEDUS_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target tihedus >/dev/null
+    -DTIHEDUS_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build" --target tihedus fast_country_test >/dev/null
 
 seeds=$out/seeds
 rm -rf "$seeds"
@@ -55,6 +59,17 @@ printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
 printf '<riigid>\r  <riik>\r    <nimi>A</nimi>\r    <rahvaarv>, 5 mln</rahvaarv>\r    <pindala/>\r  </riik>\r</riigid>' \
     >"$seeds/cr.xml"
 
+# The fast target's seeds: countries of the common shape, and near it.
+countries=$out/seeds-fast
+rm -rf "$countries"
+mkdir -p "$countries"
+printf '  <riik>\n    <nimi>Albaania</nimi>\n    <rahvaarv>2,8</rahvaarv>\n    <pindala>29</pindala>\n  </riik>\n' \
+    >"$countries/plain.xml"
+printf '\t<riik>\r\n\t\t<nimi>T\xc5\xa1ehhi \xe2\x82\xac</nimi>\r\n\t\t<rahvaarv>10,5</rahvaarv>\r\n\t\t<pindala>079</pindala>\r\n\t</riik>\r\n' \
+    >"$countries/crlf.xml"
+printf '<riik>\n<nimi>A&amp;B</nimi>\n<rahvaarv>8300,0</rahvaarv>\n<pindala>148940</pindala>\n</riik>\n' \
+    >"$countries/limits.xml"
+
 work=$out/work/a/b
 mkdir -p "$work"
 cd "$work"
@@ -68,9 +83,16 @@ for target in "${targets[@]}"; do
     resume=-
     [ -d "$findings/default" ] || resume=$seeds
     read -r -a args <<<"$(arguments "$target")"
-    echo "::: $target: tihedus ${args[*]}"
+    if [ "$target" = fast ]; then
+        [ -d "$findings/default" ] || resume=$countries
+        echo "::: $target: fast_country_test on each input"
+        command=(-- "$build/tests/fast_country_test" @@)
+    else
+        echo "::: $target: tihedus ${args[*]}"
+        command=(-f ../../EuroopaRiigid.xml -- "$build/tihedus" "${args[@]}")
+    fi
     afl-fuzz -i "$resume" -o "$findings" -x "$root/fuzz/tags.dict" -m none -t 2000 -V "$seconds" \
-        -f ../../EuroopaRiigid.xml -- "$build/tihedus" "${args[@]}" >"$out/afl-$target.log" 2>&1 ||
+        "${command[@]}" >"$out/afl-$target.log" 2>&1 ||
         { tail -20 "$out/afl-$target.log"; exit 1; }
     grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|saved_crashes|saved_hangs|bitmap_cvg)' \
         "$findings/default/fuzzer_stats"

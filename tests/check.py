@@ -458,8 +458,12 @@ def shapes_read_as_meant(host):
             failures.append("%s: status %d, errors %r, last line %r" % (what, status, errors[:2], lines[-1:]))
     # A country on the list's own line, in a file longer than the pieces the
     # check reads: XML reads it, the report does not (its first line is no
-    # country's), and the sum says both numbers.
-    rows = b"".join(record(b"R%d" % i, b"1,0", b"1") for i in range(400))
+    # country's), and the sum says both numbers. Its rows' opening tags have a
+    # space in them, so that every country goes the general way, which
+    # judges the first country a piece on, before its account of line 1 is
+    # settled (a file under one piece, or of countries the fast path takes,
+    # says mitu-rida-real there instead).
+    rows = b"".join(record(b"R%d" % i, b"1,0", b"1").replace(b"<riik>", b"<riik >") for i in range(400))
     data = b"<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>\n" + rows + b"</riigid>\n"
     status, lines, _ = run_check(host, data)
     found = [d[:3] + d[4:] for d in diagnostics(lines)]

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/fast_country.h"
 #include "check/ledger.h"
 #include "check/meaning.h"
 #include "check/value_rules.h"
@@ -230,23 +232,39 @@ public:
     // report's view of each line; the report's readings are kept for the
     // comparison.
     void opening(scan::Padded line) {
+        if (tookFast(line)) {
+            return;
+        }
         reading_.opening = in_.lineNumber;
         feed(line);
     }
     void name(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         const std::string_view v = parse(line);
         reading_.name.assign(v.data(), v.size());
         feed(line);
     }
     void population(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         reading_.rahvaarv = populationOf(line);
         feed(line);
     }
     void area(scan::Padded line) {
+        if (fast_) {
+            return passedFast(line);
+        }
         reading_.pindala = areaOf(line);
         feed(line);
     }
     bool countryRead() {
+        if (fast_) {
+            ++reportCountries_;
+            return reporter_.outputOk();
+        }
         ++reportCountries_;
         if (!xmlOver_ && !counting_) {
             read_.push_back(reading_);
@@ -256,7 +274,13 @@ public:
         }
         return reporter_.outputOk();
     }
-    void closing(scan::Padded line) { feed(line); }
+    void closing(scan::Padded line) {
+        if (fast_) {
+            fast_ = false;
+            return passedFast(line);
+        }
+        feed(line);
+    }
 
     void header(std::string_view line) {
         lastNumber_ = in_.lineNumber;
@@ -302,6 +326,7 @@ public:
     void finish();
 
     bool outputOk() const { return reporter_.outputOk(); }
+    void allowFast(bool allowed) { fastAllowed_ = allowed; }
 
 private:
     enum class State { inStep, seeking, listDone };
@@ -478,6 +503,17 @@ private:
                                               : std::string();
     }
 
+    // The fast path (fast_country.h): a country of the common shape, taken
+    // whole where nothing of the general path is still held for it.
+    bool tookFast(scan::Padded line);
+    bool caughtUp();
+    void tookShape(const fast::Shape& shape);
+    void passedFast(scan::Padded line) {
+        lastNumber_ = in_.lineNumber;
+        lastLine_ = line.size();
+        lastUnended_ = !in_.linesLeft;
+    }
+
     // The comparison's steps: the lines handed to the XML reader, each
     // country it reads judged once the line checker has passed its lines,
     // and what is held said once nothing still to be judged speaks of it.
@@ -572,9 +608,17 @@ private:
             stepSaid_ = false;
         }
     }
+
+    // The country the fast path is taking, while the report hands its lines over.
+    bool fast_ = false;
+    fast::Country fastCountry_;
+    bool fastRun_ = false;  // the last country was taken so, and no line has been fed since
+    bool fastAllowed_ = true;
+    std::size_t shapeLines_ = 0;  // lines of a country whose XML reading is done, still to feed
 };
 
 void Checker::feed(scan::Padded line) {
+    fastRun_ = false;
     // Once the input has ended inside a country, the report's reads repeat
     // the last line: it is the same line, and was judged once.
     if (in_.lineNumber == lastNumber_ || wide_) {
@@ -585,7 +629,11 @@ void Checker::feed(scan::Padded line) {
     lastLine_ = line.size();
     lastUnended_ = !in_.linesLeft;
     judgeLine(line);
-    toXml(line);
+    if (shapeLines_ != 0) {
+        --shapeLines_;
+    } else {
+        toXml(line);
+    }
 }
 
 void Checker::judgeLine(scan::Padded line) {
@@ -1012,6 +1060,88 @@ void Checker::checkValue(scan::Padded line, Place place) {
     }
 }
 
+// A country of the common shape, which the report reads as XML does and no
+// rule speaks of, is taken whole from the block: what the general path
+// would have found in it is counted, and nothing is said. Only where that
+// path holds nothing more (every country before it judged, no line held
+// back) and has learnt the documented layout, and only where the whole
+// country lies in the block, so that its values stay views.
+bool Checker::tookFast(scan::Padded line) {
+    // Right after a country taken so, nothing has changed that these ask.
+    if (!fastRun_ &&
+        (!fastAllowed_ || xmlOver_ || counting_ || wide_ || pending_ || state_ != State::inStep ||
+         place_ != Place::opening || !layoutConfirmed_ || reportEnd_ != 0 ||
+         !layout_.is(Place::opening, "riik") || !layout_.is(Place::closing, "/riik") ||
+         !layout_.is(Place::name, "nimi") || !layout_.is(Place::population, "rahvaarv") ||
+         !layout_.is(Place::area, "pindala"))) {
+        return false;
+    }
+    const std::less<const char*> before;
+    fast::Shape shape;
+    fast::Country country;
+    if (before(line.data(), in_.block) || !before(line.data(), in_.end) ||
+        !fast::readShape(inBlock(in_, line.data()), shape)) {
+        return false;
+    }
+    const bool plain = fast::valuesOf(shape, country);
+    if ((!fastRun_ && !caughtUp()) || !meant_.plainChildren() ||
+        !xml_.passOver(static_cast<std::size_t>(shape.end - line.data()), 5, 1)) {
+        return false;
+    }
+    if (!plain) {
+        tookShape(shape);
+        return false;
+    }
+    // As the line checker and the comparison would have left it.
+    ++countries_;
+    countryStart_ = in_.lineNumber;
+    openingBare_ = true;
+    hiddenRun_ = false;
+    meant_.passed(in_.lineNumber + 4);
+    fastCountry_ = country;
+    fast_ = true;
+    fastRun_ = true;
+    passedFast(line);
+    return true;
+}
+
+// A country of the common shape whose values are not all plain: what XML
+// reads of it is plain to see (its texts are plain text, which XML takes
+// byte for byte, each where it stands), so it is put among the countries
+// XML has read as the reader would have put it, and its lines go to the
+// line checker alone, whose rules and the comparison judge it as ever.
+void Checker::tookShape(const fast::Shape& shape) {
+    MeantCountry country = fast::meantOf(shape, in_.lineNumber);
+    meant_.passed(country.end);
+    meant_.done.push_back(std::move(country));
+    shapeLines_ = 5;
+}
+
+// The general path brought to where the fast one can take over: the lines
+// fed so far read as XML, and each country read whole judged, where it is
+// the one the report read at the same line. False where anything is left.
+bool Checker::caughtUp() {
+    if (unread_ != 0) {
+        xml_.feed();
+        unread_ = 0;
+    }
+    if (xml_.done()) {
+        return false;
+    }
+    while (!meant_.done.empty() && !read_.empty() && meant_.done.front().end <= lastNumber_ &&
+           read_.front().opening == meant_.done.front().start.line) {
+        judgeCountry(meant_.done.front(), read_.front());
+        read_.pop_front();
+        meant_.done.pop_front();
+    }
+    if (!meant_.done.empty() || !read_.empty() || meant_.openCountry() != 0) {
+        return false;
+    }
+    // What is held for the lines judged is said, as after any judging.
+    flush(false);
+    return true;
+}
+
 // Each line goes to the XML reader as the file holds it: the report's lines
 // have lost their line feeds (and a CR before one, which XML drops too).
 // They go in pieces of some kilobytes, which the reader reads with fewer
@@ -1019,6 +1149,13 @@ void Checker::checkValue(scan::Padded line, Place place) {
 void Checker::toXml(std::string_view line) {
     if (xmlOver_) {
         return;
+    }
+    // A line of many pieces goes in piece by piece, each read as it comes:
+    // what the reader reads as it goes (a comment) is let go as it goes,
+    // not held beside the report's own copy of the line.
+    while (line.size() > xmlPiece) {
+        xml_.feed(line.substr(0, xmlPiece));
+        line.remove_prefix(xmlPiece);
     }
     xml_.add(line, in_.linesLeft ? "\n" : "");
     unread_ += line.size() + 1;
@@ -1456,9 +1593,11 @@ void read(Input& in, Checker& checker) {
 
 }  // namespace
 
-Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors) {
+Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors,
+            bool fastPath) {
     Reporter reporter(out, fileName, maxErrors);
     Checker checker(in, reporter);
+    checker.allowFast(fastPath);
     read(in, checker);
     if (!checker.outputOk()) {
         return Outcome::outputFailed;

@@ -21,8 +21,10 @@ enum class Outcome { clean, faulty, readFailed, outputFailed };
 // Checks the file that `in` reads, named `fileName` in every message, and
 // writes its faults and their sum to `out`, listing no more lines after
 // `maxErrors` errors (0: no limit): clean when no error was found, faulty
-// when one was. A read that failed leaves the sum unwritten.
-Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors);
+// when one was. A read that failed leaves the sum unwritten. `fastPath`
+// false reads every country the general way, as a test holds the fast one to.
+Outcome run(Input& in, Output& out, std::string_view fileName, std::size_t maxErrors,
+            bool fastPath = true);
 
 }  // namespace check
 

@@ -327,6 +327,16 @@ public:
     std::size_t count() const { return count_; }
     // The line where the last country read ended; 0 before any.
     std::size_t lastEnd() const { return lastEnd_; }
+    // Whether a country among the root's children is what its own tags say
+    // alone, as the check's fast path reads it: nothing but the root open,
+    // and no unit or scale for the values given there.
+    bool plainChildren() const { return used_ == 1 && !frames_[0].scaled; }
+    // A country read elsewhere (the check's fast path), ending at `endLine`,
+    // whose values were judged there: counted, and nothing else.
+    void passed(std::size_t endLine) {
+        lastEnd_ = endLine;
+        ++count_;
+    }
 
 private:
     // An element inside one not yet closed: which known tag it has

@@ -143,6 +143,32 @@ public:
     // The code page the declaration names, as code_pages.h has it: null for
     // UTF-8, and before the declaration is read.
     const char16_t* codePage() const { return page_; }
+    // `bytes` bytes more, of `lines` lines, ending in a line feed, that the
+    // check has read elsewhere as whole elements the handler needs to hear
+    // nothing of (its fast path): taken as read. Only where the reader stands
+    // between the children of an element `depth` deep, with nothing added
+    // unread but white space, which their text goes on from; false, with
+    // nothing changed, elsewhere.
+    bool passOver(std::size_t bytes, std::size_t lines, std::size_t depth) {
+        if (phase_ != Phase::content || depth_ != depth || inComment_ || waiting_ || final_) {
+            return false;
+        }
+        for (std::size_t i = at_; i < buf_.size(); ++i) {
+            if (!detail::isSpace(buf_[i])) {
+                return false;
+            }
+            line_ += buf_[i] == '\n';
+        }
+        consumed_ += buf_.size() + bytes;
+        line_ += lines;
+        lineStart_ = consumed_;
+        buf_.clear();
+        doc_ = buf_;
+        at_ = 0;
+        retryAt_ = 0;
+        touched_ = false;
+        return true;
+    }
 
 private:
     // A reader over a text given whole, for a reference in an entity's value.
