@@ -767,6 +767,70 @@ def html_fits_every_screen(host):
     return "\n".join(problems)
 
 
+def printed_pages(page):
+    """The page printed by headless Chromium to a PDF, as the text of each
+    printed page (pdftotext)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "tihedus.html")
+        pdf = os.path.join(scratch, "tihedus.pdf")
+        with open(path, "wb") as f:
+            f.write(page)
+        subprocess.run([browser(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                        "--user-data-dir=" + os.path.join(scratch, "profile"), "--print-to-pdf=" + pdf,
+                        "file://" + path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        if not os.path.exists(pdf):
+            raise AssertionError("chromium printed no PDF")
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, check=True,
+                              timeout=60).stdout.decode("utf-8")
+    return text.split("\f")[:-1] if text.endswith("\f") else text.split("\f")
+
+
+@case(slow=True)
+def html_prints_its_chart(host):
+    """Printed, a chart of a hundred bars (120 countries) starts on page 1,
+    below the title, with its densest bars, and each page it goes on to
+    starts again with its heading and the average's label; every bar is
+    printed once, in order. The sample's chart of 39 bars is whole on page
+    1, its caption below it."""
+    for tool, found in (("chromium", browser()), ("pdftotext", shutil.which("pdftotext"))):
+        if found is None:
+            print("skipped: %s is not installed (CI installs it)" % tool)
+            return None if os.environ.get("CI") != "true" else "%s is not installed" % tool
+    problems = []
+    data = b"<riigid>\n" + b"".join(record(b"Riik %d" % i, b"%d,0" % (i + 1), b"10") for i in range(120)) + \
+        b"</riigid>\n"
+    # 7 260 000 people over 1200 km^2 is 6050, written whole in running text
+    # (grouped from five digits). A bar's line is its name and one number;
+    # a row of the table has five.
+    head = ["Tihedus, inimest km² kohta", "keskmine 6050"]
+    bar = re.compile(r"^(Riik \d+) {2,}\d{1,3}(?:[ \u00a0]\d{3})*,\d$")
+    pages = [[line.strip() for line in text.split("\n") if line.strip()] for text in printed_pages(page_of(host, data))]
+    on = [[m.group(1) for m in map(bar.match, lines) if m] for lines in pages]
+    chart = [i for i, names in enumerate(on) if names]
+    if not chart or chart[0] != 0 or on[0][:3] != ["Riik 119", "Riik 118", "Riik 117"]:
+        problems.append("120 countries: page 1 does not start the chart with its densest bars: %r" % pages[:1])
+    if len(chart) < 2:
+        problems.append("120 countries: the chart is printed on %d page(s), not on more than one" % len(chart))
+    for i in chart:
+        first = pages[i].index(head[0]) if head[0] in pages[i] else None
+        if first is None or pages[i][first + 1:first + 2] != head[1:] or \
+                not pages[i][first + 2].startswith(on[i][0]):
+            problems.append("120 countries, page %d: the chart goes on with no %r above its bars: %r"
+                            % (i + 1, head, pages[i][:4]))
+    printed = [name for i in chart for name in on[i]]
+    if printed != ["Riik %d" % i for i in range(119, 19, -1)]:
+        problems.append("120 countries: bars printed %r ... %r (%d)" % (printed[:2], printed[-2:], len(printed)))
+
+    rows, _ = expected_rows(sample())
+    finite = [r[0].decode("utf-8") for r in sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: -r[3])]
+    pages = [text.split("\n") for text in printed_pages(page_of(host, sample()))]
+    named = [line.strip().split("  ")[0] for line in pages[0]]
+    bars = [name for name in named if name in finite][:len(finite)]
+    if bars != finite or not any(line.strip().startswith("Joonisel on 39 riigi tihedus") for line in pages[0]):
+        problems.append("the sample: its chart is not whole on page 1: %r" % pages[0])
+    return "\n".join(problems)
+
+
 @case
 def html_big_lists(host):
     """A long list does not swamp the page: the countries the chart cannot
@@ -815,7 +879,7 @@ def html_big_lists(host):
     order = {r[0]: i for i, r in enumerate(rows)}
     want = sorted((r for r in rows if math.isfinite(r[3])), key=lambda r: (-r[3], order[r[0]]))
     table = re.findall(r"<tr><th scope=\"row\"><bdi>(.*?)</bdi>", text)
-    if table != [r[0].decode() for r in want] or "colspan" in text:
+    if table != [r[0].decode() for r in want] or '<tr class="gap">' in text:
         problems.append("1500 countries, 750 of an area other than 0: %d rows, %r ... %r" % (
             len(table), table[:3], table[-3:]))
     if "<caption id=\"tabeli-pealkiri\">Tabel: kõik 750 riiki, mille pindala pole 0, tiheduse järgi kahanevas " \

@@ -313,7 +313,7 @@ def what_file_is(host):
                 written = open(ends, "rb").read() if os.path.exists(ends) else None
                 if written != report:
                     problems.append("%s holds %r" % (ends, written if written is None else written[:60]))
-                elif (made or {}).get("sub/deeper/target") is not None and \
+                elif (made or {}).get("sub/deeper/target") is not None and not host.windows and \
                         stat.S_IMODE(os.stat(ends).st_mode) != 0o640:
                     problems.append("the target's mode is now %o" % stat.S_IMODE(os.stat(ends).st_mode))
                 return problems
@@ -373,12 +373,15 @@ def what_file_is(host):
     rows = {
         "a FIFO": (fifo(None), b"", b"", 0, True, False, None),
         "a FIFO whose reader leaves, SIGPIPE ignored": (fifo(10), b"", unwritable, 1, True, False, ignore_sigpipe),
+        # Under Wine a link of the host is one that Windows' CreateFileW
+        # follows, as it follows a symbolic link of NTFS.
         "a symbolic link to a file": (link_to("sub/deeper/target", {"sub/deeper/target": OLD}),
-                                      b"", b"", 0, True, False, None),
+                                      b"", b"", 0, False, False, None),
         "a chain of links, each read from its own folder": (
             link_to("sub/one", {"sub/deeper/target": OLD, "sub/one": "deeper/two", "sub/deeper/two": "target"}),
-            b"", b"", 0, True, False, None),
-        "a link to a missing file": (link_to("sub/deeper/new"), b"", b"", 0, True, False, None),
+            b"", b"", 0, False, False, None),
+        "a link to a missing file": (link_to("sub/deeper/new"), b"", b"", 0,
+                                     "Windows follows no link to a file that is not there", False, None),
         "a link to the null device": (device("null", 1, 3), b"", b"", 0, True, False, None),
         "a link to the full device": (device("full", 1, 7), b"", unwritable, 1, True, False, None),
         "/dev/stdout, as a plain user": (standard_output("/dev/stdout"), report, b"", 0, True, True, None),
@@ -391,7 +394,8 @@ def what_file_is(host):
     problems = []
     for what, (lay, stdout, stderr, status, posix_only, as_plain, preexec) in rows.items():
         if posix_only and host.windows:
-            print("%s: skipped under Wine: no FIFO, link or device of a POSIX host" % what)
+            print("%s: skipped under Wine: %s" % (what, posix_only if isinstance(posix_only, str)
+                                                  else "no FIFO, link or device of a POSIX host"))
             continue
         if as_plain and plain is None:
             print("%s: skipped, since root cannot run the program as nobody here" % what)

@@ -521,6 +521,11 @@ void appendCountries(std::string& out, std::size_t count) {
 // The page's look: one hue for the bars, which print as borders do whether or
 // not a browser prints backgrounds, and a dashed line for the average, drawn
 // through each bar's track (so that it breaks across pages with the rows).
+// The chart is a table, laid out as a grid on a screen, where its rows and
+// cells are no boxes of their own; printed, a long one is laid out as the
+// table it is, so that its head, the heading and the average's label, stands
+// again at the top of every page it goes on to (the heading above it is left
+// out of print, where the head says it).
 // Every box may wrap or scroll inside itself, so that no screen, a phone's
 // included, needs to scroll the page sideways. A name wraps only between its
 // words, in any script (breaking inside one would split Arabic's joined
@@ -549,6 +554,9 @@ figure { margin: 1em 0; }
 figcaption { margin-top: .6em; }
 .chart { display: grid; grid-template-columns: fit-content(40%) minmax(3em, 1fr) max-content;
   column-gap: .6em; row-gap: .15em; align-items: center; position: relative; }
+.chart thead, .chart tbody, .chart tr, .chart td { display: contents; }
+.chart td { text-align: start; white-space: normal; font-variant-numeric: normal; }
+.chart .heading { display: none; }
 .chart .name { text-align: right; max-width: max(10em, 30vw); }
 .chart .value { font-variant-numeric: tabular-nums; white-space: nowrap; text-align: right; }
 .track { grid-column: 2; position: relative; height: 1em; }
@@ -580,9 +588,17 @@ tfoot th, tfoot td { border-top: 2px solid var(--line); font-weight: bold; white
   .table { background: none; } }
 @media print { body { margin: 0; max-width: none; font-size: 10pt; } h2 { break-after: avoid; }
   figure.short { break-inside: avoid; } .chart { line-height: 1.15; row-gap: .1em; }
-  tr, .chart > * { break-inside: avoid; } tfoot { display: table-row-group; }
+  tr, .chart td > * { break-inside: avoid; } tfoot { display: table-row-group; }
   .table { overflow: visible; background: none; } caption { position: static; max-width: none; }
-  thead th:first-child, tbody th, tfoot th { position: static; } }
+  thead th:first-child, tbody th, tfoot th { position: static; }
+  h2.repeated { display: none; }
+  figure:not(.short) .chart { display: table; width: 100%; }
+  figure:not(.short) .chart thead { display: table-header-group; }
+  figure:not(.short) .chart tbody { display: table-row-group; }
+  figure:not(.short) .chart tr { display: table-row; }
+  figure:not(.short) .chart td { display: table-cell; padding: 0 .3em; border: 0; vertical-align: middle; }
+  figure:not(.short) .chart td:nth-child(2) { width: 60%; }
+  .chart .heading td { font-size: 1.2em; font-weight: bold; padding: 0 0 .4em; } }
 </style>
 )";
 
@@ -668,11 +684,17 @@ std::size_t finiteCount(const List& list) {
     return n;
 }
 
+constexpr std::string_view chartHeading = "Tihedus, inimest km² kohta";
+
 void appendChart(std::string& s, const List& list, const Totals& totals, std::size_t finite) {
     const std::vector<Pick> bars = firstBy(list, mostBars, denser);
     const std::size_t shown = bars.size();
     const std::size_t leftCount = totals.count - finite;
     const bool meanShown = std::isfinite(totals.keskmine);
+    const bool onePage = shown <= mostOnOnePage;
+    s += onePage ? "<h2>" : "<h2 class=\"repeated\">";
+    s += chartHeading;
+    s += "</h2>\n";
     if (shown > 0) {
         // The scale runs from 0, or from the least density where it is below 0,
         // to the greatest shown, or to the average where that is greater.
@@ -686,16 +708,22 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             scale.high = std::max(scale.high, static_cast<double>(totals.keskmine));
         }
         // A chart that fits a printed page is kept on one; a longer one starts
-        // on the first and breaks between its bars.
-        s += shown <= mostOnOnePage ? "<figure class=\"short\"" : "<figure";
-        s += " aria-labelledby=\"joonise-allkiri\">\n<div class=\"chart";
+        // on the first and breaks between its bars, its head again on each page.
+        s += onePage ? "<figure class=\"short\"" : "<figure";
+        s += " aria-labelledby=\"joonise-allkiri\">\n<table class=\"chart";
         s += meanShown ? " mean" : "";
         s += scale.low < 0 ? " zero" : "";
         s += "\" style=\"--mean: ";
         appendPercent(s, meanShown ? scale.at(totals.keskmine) : 0);
         s += "; --zero: ";
         appendPercent(s, scale.at(0));
-        s += "\" aria-hidden=\"true\">\n<div></div><div class=\"track mean-label\">";
+        s += "\" aria-hidden=\"true\">\n<thead>\n";
+        if (!onePage) {
+            s += "<tr class=\"heading\"><td colspan=\"3\">";
+            s += chartHeading;
+            s += "</td></tr>\n";
+        }
+        s += "<tr><td><div></div></td><td><div class=\"track mean-label\">";
         if (meanShown) {
             // The label stands on the line's side that has room for it.
             const double where = scale.at(totals.keskmine);
@@ -706,24 +734,24 @@ void appendChart(std::string& s, const List& list, const Totals& totals, std::si
             appendPageNumber(s, totals.keskmine);
             s += "&nbsp;</span>";
         }
-        s += "</div><div></div>\n";
+        s += "</div></td><td><div></div></td></tr>\n</thead>\n<tbody>\n";
         for (const Pick& bar : bars) {
             const double v = bar.riik.tihedus;
-            s += "<span class=\"name\"><bdi>";
+            s += "<tr><td><span class=\"name\"><bdi>";
             appendHtmlText(s, bar.riik.nimi);
-            s += "</bdi></span><div class=\"track\"><div class=\"bar";
+            s += "</bdi></span></td><td><div class=\"track\"><div class=\"bar";
             s += v != 0 ? " some" : "";
             s += "\" style=\"left: ";
             appendPercent(s, scale.at(std::min(v, 0.0)));
             s += "; width: ";
             appendPercent(s, std::abs(scale.at(v) - scale.at(0)));
-            s += "\"></div></div><span class=\"value\">";
+            s += "\"></div></div></td><td><span class=\"value\">";
             appendColumnNumber(s, bar.riik.tihedus, signOf(bar.riik.tihedus));
-            s += "</span>\n";
+            s += "</span></td></tr>\n";
         }
         // The chart is drawn for the eye; its caption says in words what it
         // shows, and the table below holds the numbers for every reader.
-        s += "</div>\n<figcaption id=\"joonise-allkiri\">Joonisel on ";
+        s += "</tbody>\n</table>\n<figcaption id=\"joonise-allkiri\">Joonisel on ";
         if (shown < finite) {
             appendPageInteger(s, static_cast<std::int64_t>(shown));
             s += " kõige tihedamini asustatud riiki ";
@@ -846,7 +874,6 @@ bool writeHtml(const List& list, const Totals& totals, Output& out, std::string_
         s += "; keskmist tihedust ei saa arvutada, sest kogupindala on 0.</p>\n";
     }
     const std::size_t finite = finiteCount(list);
-    s += "<h2>Tihedus, inimest km² kohta</h2>\n";
     appendChart(s, list, totals, finite);
     if (!text.flush()) {
         return false;

@@ -205,6 +205,27 @@ inline int descriptorOf(HANDLE handle) {
     return fd;
 }
 
+// The path of the file that `handle` has open, every link on the way to it
+// followed, in the long form (\\?\C:\...) that takes any length; `path`
+// where the system cannot say.
+inline std::wstring finalPathOf(HANDLE handle, const std::wstring& path) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return path;
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            return name;
+        }
+        name.assign(length, L'\0');  // too short: `length` counts the NUL too
+    }
+    return path;
+}
+
 // -o's file opened: FILE itself where it is no file on a disk, else a new file
 // beside it, in a name of fixed length (".tihedus-" and six hexadecimal
 // digits), so that any name FILE may have leaves room for it. FILE is opened
@@ -222,10 +243,15 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
     } else if (GetFileType(existing) != FILE_TYPE_DISK) {
         r.fd = descriptorOf(existing);
         return r.fd >= 0;
-    } else {
-        CloseHandle(existing);
     }
     r.target = path;
+    if (existing != INVALID_HANDLE_VALUE) {
+        // CreateFileW followed any symbolic link or junction on the way; the
+        // file it reached is the one replaced, in its own folder, so that a
+        // link stays a link and points at the new text.
+        r.target = finalPathOf(existing, r.target);
+        CloseHandle(existing);
+    }
     const std::size_t slash = r.target.find_last_of(L"\\/");
     const std::wstring folder = r.target.substr(0, slash == std::wstring::npos ? 0 : slash + 1);
     static constexpr wchar_t hex[] = L"0123456789abcdef";
