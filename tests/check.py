@@ -300,7 +300,7 @@ def check_slip(host, data, expected):
     return "; ".join(problems) + ("\n  " + "\n  ".join(lines[:8]) if problems else "")
 
 
-@case
+@case(slow=True)  # a run of the check for each of some eighty slips
 def slips(host):
     """Each slip of the table, made in the sample, is found where it lies, as
     the level it is; the status is 1 exactly when an error was found."""

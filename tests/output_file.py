@@ -88,7 +88,7 @@ def limit_file_size(size):
     return prepare
 
 
-@case
+@case(slow=True)  # some dozen runs, one of them under a file-size limit
 def failures_leave_the_file(host):
     """Every failure leaves FILE as it was, older or missing, and no
     temporary file: a data file that cannot be opened or read (its message on
