@@ -266,40 +266,27 @@ def main():
             with open(os.path.join(scratch, name), "wb") as f:
                 f.write(data)
         events = reader_events(args, scratch, names)
-        for i, (data, got) in enumerate(zip(documents[:args.count], events)):
+        # Each generated document beside what expat reads of it (a paged one
+        # given to expat in its declared page), counted by the reader's verdict.
+        generated = [(data, "document %d" % i, data) for i, data in enumerate(documents[:args.count])]
+        generated += [(data, "document %d in %s" % (i, name), as_expat_reads(data, name, codec))
+                      for i, (data, name, codec) in enumerate(paged)]
+        for (data, what, as_expat), got in zip(generated, events):
             verdict = got[-1].split(" ")[0]
-            theirs = expat_events(data)
+            theirs = expat_events(as_expat)
             if verdict == "UNSUPPORTED":
                 unsupported += 1
             elif verdict == "ERROR":
                 refused += 1
                 if theirs is not None:
-                    problems.append("document %d: the reader refuses it (%s), expat reads it:\n%r" % (
-                        i, got[-1], data[:300]))
+                    problems.append("%s: the reader refuses it (%s), expat reads it:\n%r" % (what, got[-1], data[:300]))
             elif verdict == "OK":
                 read += 1
                 if theirs != got[:-1]:
-                    problems.append("document %d: the reader reads %s, expat %s:\n%r" % (
-                        i, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
+                    problems.append("%s: the reader reads %s, expat %s:\n%r" % (
+                        what, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
-                problems.append("document %d: the reader said %r" % (i, got[-1:]))
-        for i, ((data, name, codec), got) in enumerate(zip(paged, events[args.count:])):
-            verdict = got[-1].split(" ")[0]
-            theirs = expat_events(as_expat_reads(data, name, codec))
-            if verdict == "UNSUPPORTED":
-                unsupported += 1
-            elif verdict == "ERROR":
-                refused += 1
-                if theirs is not None:
-                    problems.append("document %d in %s: the reader refuses it (%s), expat reads it:\n%r" % (
-                        i, name, got[-1], data[:300]))
-            elif verdict == "OK":
-                read += 1
-                if theirs != got[:-1]:
-                    problems.append("document %d in %s: the reader reads %s, expat %s:\n%r" % (
-                        i, name, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
-            else:
-                problems.append("document %d in %s: the reader said %r" % (i, name, got[-1:]))
+                problems.append("%s: the reader said %r" % (what, got[-1:]))
         fixed_events = events[args.count + len(paged):]
         for i, ((data, verdict), lines) in enumerate(zip(FIXED, fixed_events)):
             theirs = expat_events(data)
