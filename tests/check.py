@@ -227,6 +227,19 @@ SLIPS = {
                                      (5, len(b"    <pindala>") + 1, "viga", "aruanne-erineb")),
     "another attribute of a number": (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
                                       (AREA, 5, "hoiatus", "atribuut")),
+    # A unit's value under a name the check does not know: a person reads
+    # 70273 km² (or 5300,0 thousand), the report 70273 thousand km², and what
+    # the name means is not known; the documented unit under such a name
+    # is as the report reads it, and stays a warning.
+    "an area in km² under an unknown attribute name": (
+        setting(AREA - 1, '    <pindala mõõt="km²">70273</pindala>'.encode()),
+        (AREA, len('    <pindala mõõt="km²">'.encode()) + 1, "viga", "atribuudi-uhik")),
+    "a population in thousands under an unknown attribute name": (
+        setting(POPULATION - 1, b'    <rahvaarv unitCode="tuhat">5300,0</rahvaarv>'),
+        (POPULATION, len(b'    <rahvaarv unitCode="tuhat">') + 1, "viga", "atribuudi-uhik")),
+    "the documented unit under an unknown attribute name": (
+        setting(AREA - 1, b'    <pindala measure="tuh km2">70</pindala>'),
+        (AREA, 5, "hoiatus", "atribuut")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tuhi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tuhi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -543,6 +556,12 @@ def messages_of_the_comparison(host):
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
          "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
          "[atribuudi-uhik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        (setting(AREA - 1, '    <pindala ühikud="km²">70273</pindala>'.encode()),
+         '%s:%d:%d: viga: pindala „70273“: atribuut „ühikud="km²"“ näib andvat väärtusele ühiku, aga kontroll '
+         "ei tunne atribuudi nime, nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks "
+         "70273 ja kirjutab tiheduseks %s [atribuudi-uhik]" % (
+             FIXED, AREA, len('    <pindala ühikud="km²">'.encode()) + 1,
+             model.form(model.density(model.f32(5300), 70273)))),
         (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
          '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
          "atribuute ei loe [atribuut]" % (FIXED, AREA)),
