@@ -556,6 +556,13 @@ def messages_of_the_comparison(host):
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
          "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
          "[atribuudi-uhik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        # &#X is no reference to XML, which stops there: one message, that
+        # the file is no XML from there, naming the reference; none that
+        # says what it means.
+        (value(NAME - 1, b"Iirimaa", b"Iiri&#XFC;maa"),
+         "%s:%d:%d: viga: fail pole siin korrektne XML: märgiviide „&#XFC;“ suure X-iga (XML-is kirjutatakse "
+         "&#x); aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates "
+         "tähendab [xml-vigane]" % (FIXED, NAME, len(b"    <nimi>Iiri&#") + 1)),
         (setting(AREA - 1, '    <pindala ühikud="km²">70273</pindala>'.encode()),
          '%s:%d:%d: viga: pindala „70273“: atribuut „ühikud="km²"“ näib andvat väärtusele ühiku, aga kontroll '
          "ei tunne atribuudi nime, nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks "
@@ -571,6 +578,8 @@ def messages_of_the_comparison(host):
         status, lines, _ = run_check(host, slipped(change))
         if expected not in lines:
             failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
+        elif "[xml-vigane]" in expected and sum(1 for l in lines if "viga:" in l) != 1:
+            failures.append("expected the one error %r alone among\n%r" % (expected, lines))
     # A known unit: what the file means, in thousands of km² as it writes them.
     status, lines, _ = run_check(host, slipped(setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode())))
     said = '%s:%d:%d: viga: pindala „70273“: aruanne loeb väärtuseks 70273, faili järgi (atribuudiga „yksus="km²"“) ' \

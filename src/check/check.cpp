@@ -524,6 +524,7 @@ private:
     void notInFile(const ReadCountry& read);
     void notRead(const MeantCountry& meant);
     void xmlStopped();
+    static std::string notXml(const std::string& why);
     void fallenBehind();
     void flush(bool end);
     bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
@@ -1411,13 +1412,32 @@ void Checker::xmlStopped() {
     }
     // A warning said there (a closing tag missing) is what leaves the file
     // no XML: it is the error.
-    if (Diagnostic* said = ledger_.lastWarningIn(from, r.line); said != nullptr) {
+    Diagnostic* said = ledger_.lastWarningIn(from, r.line);
+    // A reference the value rules read (&#XFC; as ü) where XML stops: what
+    // they said of it is not so, and the file's end as XML is the fault.
+    if (said != nullptr && said->code == code::viideNimes && said->line == r.line &&
+        r.entity.empty() && r.outcome == xml::Outcome::notWellFormed) {
+        *said = Diagnostic{Level::error, r.line, r.column, notXml(r.why), code::xmlVigane};
+        return;
+    }
+    if (said != nullptr) {
         {
             // The cause right after the fault it follows from; past the
             // file's last line there is nothing further to be unknown.
             said->level = Level::error;
             std::string& m = said->message;
-            const std::size_t clause = std::min(m.find(';'), m.find(':'));
+            // The first clause's end, outside any quotation: a name may
+            // hold a ';' or a ':' of its own.
+            std::size_t clause = 0;
+            for (bool quoted = false; clause < m.size(); ++clause) {
+                if (m.compare(clause, 3, "„") == 0) {
+                    quoted = true;
+                } else if (m.compare(clause, 3, "“") == 0) {
+                    quoted = false;
+                } else if (!quoted && (m[clause] == ';' || m[clause] == ':')) {
+                    break;
+                }
+            }
             const bool atLastLine = said->line >= lastNumber_;
             if (clause < m.size() && m[clause] == ':') {
                 m[clause] = ';';
@@ -1442,12 +1462,14 @@ void Checker::xmlStopped() {
                    "tähendab",
                code::xmlTundmatu);
     } else {
-        insert(Level::error, r.line, r.column,
-               "fail pole siin korrektne XML: " + r.why +
-                   "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail "
-                   "siit alates tähendab",
-               code::xmlVigane);
+        insert(Level::error, r.line, r.column, notXml(r.why), code::xmlVigane);
     }
+}
+
+std::string Checker::notXml(const std::string& why) {
+    return "fail pole siin korrektne XML: " + why +
+           "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit "
+           "alates tähendab";
 }
 
 // The report far ahead of the XML reader: the countries it reads are none
