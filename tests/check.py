@@ -791,6 +791,26 @@ def report_count_in_the_sum(host):
 
 
 @case
+def count_unknown_where_xml_stops(host):
+    """Where the file stops being XML the check can read before the report's
+    last country, the sum says how many the report reads and that the
+    file's count is not known: a UTF-16 file (no line of it read as XML),
+    a &#X reference in a name. A missing line the check follows past
+    leaves the count known (check.one-slip-one-fault)."""
+    import model
+    problems = []
+    utf16 = ('<?xml version="1.0" encoding="UTF-16"?>\n' + sample().decode()).encode("utf-16")
+    reference = slipped(value(NAME - 1, b"Iirimaa", b"Iiri&#XFC;maa"))
+    for what, data in [("UTF-16", utf16), ("&#X", reference)]:
+        status, lines, _ = run_check(host, data)
+        read = len(model.values(data)[0])
+        said = "%s: %d %s aruandes (failis teadmata), 1 viga, " % (FIXED, read, "riik" if read == 1 else "riiki")
+        if status != 1 or not lines or not lines[-1].startswith(said):
+            problems.append("%s: status %d, expected %r, got %r" % (what, status, said, lines[-1:]))
+    return "\n".join(problems)
+
+
+@case
 def read_as_meant(host):
     """What the report reads as meant is no error: a space after the comma
     (atoi skips it), a whole area written with a decimal (a warning), a unit

@@ -261,6 +261,7 @@ public:
         feed(line);
     }
     bool countryRead() {
+        lastCountryLine_ = in_.lineNumber;
         if (fast_) {
             ++reportCountries_;
             return reporter_.outputOk();
@@ -578,6 +579,8 @@ private:
     std::int64_t population_ = 0;  // this country's population
     bool populationRead_ = false;
     std::size_t reportCountries_ = 0;  // the countries the report lists
+    std::size_t lastCountryLine_ = 0;  // where the last of them ends
+    std::size_t lostAt_ = 0;           // where the file's meaning became unknown
 
     // What is said once a file: the first name that is not UTF-8 (line 0:
     // none yet) and what every such name tells of the code page; the
@@ -1418,6 +1421,7 @@ void Checker::xmlStopped() {
     if (said != nullptr && said->code == code::viideNimes && said->line == r.line &&
         r.entity.empty() && r.outcome == xml::Outcome::notWellFormed) {
         *said = Diagnostic{Level::error, r.line, r.column, notXml(r.why), code::xmlVigane};
+        lostAt_ = r.line;
         return;
     }
     if (said != nullptr) {
@@ -1442,6 +1446,7 @@ void Checker::xmlStopped() {
             if (clause < m.size() && m[clause] == ':') {
                 m[clause] = ';';
             }
+            lostAt_ = atLastLine ? 0 : r.line;
             m.insert(std::min(clause, m.size()),
                      atLastLine ? ", nii et fail pole korrektne XML"
                                 : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
@@ -1449,6 +1454,7 @@ void Checker::xmlStopped() {
             return;
         }
     }
+    lostAt_ = r.line;
     if (!r.entity.empty()) {
         insert(Level::error, r.line, r.column,
                "viide " + shown::quoted("&" + r.entity + ";") +
@@ -1522,7 +1528,7 @@ void Checker::flush(bool end) {
 void Checker::finish() {
     if (wide_) {
         flush(true);
-        reporter_.sum(countries_, reportCountries_);
+        reporter_.sum(countries_, reportCountries_, false);  // no line of it read as XML
         return;
     }
     if (encodingNumber_ != 0) {
@@ -1600,7 +1606,11 @@ void Checker::finish() {
     // whole file, which a line out of step does not hide (a country on one
     // line); else as the file's layout has them.
     const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
-    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_);
+    // Where the file stopped being XML the check can read before the
+    // report's last country, and no layout the check follows explains it,
+    // how many countries the file holds is not known.
+    const bool known = lostAt_ == 0 || lostAt_ >= lastCountryLine_;
+    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_, known);
 }
 
 // Feeds every line of the file that `in` reads to `checker`: through the
