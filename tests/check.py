@@ -791,6 +791,24 @@ def report_count_in_the_sum(host):
 
 
 @case
+def nothing_more_past_the_reports_list(host):
+    """Two lists in one wrapper: the report's list ends at the first one's
+    closing line (line 17), so the countries of the second are the one
+    error said where the first of them begins; the report reads no line
+    after it, so none is out of step and no country of it is said again."""
+    first = record(b"Albaania", b"2,8", b"29") + record(b"Andorra", b"0,1", b"1") + record(b"Austria", b"9,1", b"84")
+    second = record(b"Belgia", b"11,8", b"31") + record(b"Bosnia ja Hertsegoviina", b"3,2", b"51") + \
+        record(b"Bulgaaria", b"6,4", b"111")
+    data = b"<andmed><riigid>\n" + first + b"</riigid><riigid>\n" + second + b"</riigid></andmed>\n"
+    status, lines, _ = run_check(host, data)
+    found = [(d[0], d[1], d[2], d[4]) for d in diagnostics(lines)]
+    expected = [(18, 3, "viga", "riik-loetelu-jarel")]
+    if status != 1 or found != expected or lines[-1] != summary(6, 1, 0, 0).replace(" riiki,", " riiki (aruandes 3),"):
+        return "status %d, %r, expected %r\n%s" % (status, found, expected, "\n".join(lines))
+    return ""
+
+
+@case
 def count_unknown_where_xml_stops(host):
     """Where the file stops being XML the check can read before the report's
     last country, the sum says how many the report reads and that the

@@ -1376,7 +1376,12 @@ void Checker::notInFile(const ReadCountry& read) {
 // A country XML reads that the report does not read as one.
 void Checker::notRead(const MeantCountry& meant) {
     settle(meant.end + 1, true);
-    if (unmatchedSaid_ || stepSaid_ || errorIn(meant.start.line, meant.end, true)) {
+    // Past the report's list it reads no line: the countries there are the
+    // one fault already said (riik-loetelu-jarel), and no line is out of step.
+    const bool pastList = reportEnd_ != 0 && meant.start.line > reportEnd_;
+    if (unmatchedSaid_ || stepSaid_ || (pastList && unreadSaid_) ||
+        errorIn(meant.start.line, meant.end, true)) {
+        unmatchedSaid_ = unmatchedSaid_ || pastList;
         return;
     }
     unmatchedSaid_ = true;
@@ -1385,7 +1390,9 @@ void Checker::notRead(const MeantCountry& meant) {
                ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
                std::to_string(meant.start.line) + " ükski riik",
            code::riikLugemata);
-    sayStep(meant.start.line, meant.start.column);
+    if (!pastList) {
+        sayStep(meant.start.line, meant.start.column);
+    }
 }
 
 // The XML reading ended: read whole, or stopped where the file is no XML
