@@ -556,6 +556,22 @@ def messages_of_the_comparison(host):
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
          "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
          "[atribuudi-uhik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        # A no-break space and a digit written as references: XML reads
+        # them as the character, the report as the text they are written
+        # as, so it reads 0 before the comma (300 thousand) and no digit
+        # after it (5000 thousand).
+        (value(POPULATION - 1, b"5,3", b"&#160;5,3"),
+         "%s:%d:%d: viga: rahvaarv „&#160;5,3“: arvu ees on märk U+00A0 viitena „&#160;“, mis pole aruande "
+         "jaoks tühik, nii et aruanne koma ees olevat arvu ei loe; aruanne loeb väärtuseks 300 (tuhandetes), "
+         "mitte 5300 [tuhik-arvu-ees]" % (FIXED, POPULATION, VALUE)),
+        (value(POPULATION - 1, b"5,3", b"5,&#51;"),
+         "%s:%d:%d: viga: rahvaarv „5,&#51;“: koma järel on number 3 viitena „&#51;“, mille aruanne loeb nii, "
+         "nagu see on kirjutatud, mitte numbrina; aruanne loeb väärtuseks 5000 (tuhandetes), mitte 5300 "
+         "[koma-jarel-tuhi]" % (FIXED, POPULATION, VALUE)),
+        (value(AREA - 1, b"70", b"&#xA0;70"),
+         "%s:%d:%d: viga: pindala „&#xA0;70“: arvu ees on märk U+00A0 viitena „&#xA0;“, mis pole aruande "
+         "jaoks tühik, nii et aruanne arvu ei loe; aruanne loeb väärtuseks 0, mitte 70 [tuhik-arvu-ees]"
+         % (FIXED, AREA, AREA_VALUE)),
         # &#X is no reference to XML, which stops there: one message, that
         # the file is no XML from there, naming the reference; none that
         # says what it means.
