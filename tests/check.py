@@ -227,6 +227,19 @@ SLIPS = {
                                      (5, len(b"    <pindala>") + 1, "viga", "aruanne-erineb")),
     "another attribute of a number": (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
                                       (AREA, 5, "hoiatus", "atribuut")),
+    # A unit's value under a name the check does not know: a person reads
+    # 70273 km² (or 5300,0 thousand), the report 70273 thousand km², and what
+    # the name means is not known; the documented unit under such a name
+    # is as the report reads it, and stays a warning.
+    "an area in km² under an unknown attribute name": (
+        setting(AREA - 1, '    <pindala mõõt="km²">70273</pindala>'.encode()),
+        (AREA, len('    <pindala mõõt="km²">'.encode()) + 1, "viga", "atribuudi-uhik")),
+    "a population in thousands under an unknown attribute name": (
+        setting(POPULATION - 1, b'    <rahvaarv unitCode="tuhat">5300,0</rahvaarv>'),
+        (POPULATION, len(b'    <rahvaarv unitCode="tuhat">') + 1, "viga", "atribuudi-uhik")),
+    "the documented unit under an unknown attribute name": (
+        setting(AREA - 1, b'    <pindala measure="tuh km2">70</pindala>'),
+        (AREA, 5, "hoiatus", "atribuut")),
     "an empty element for the name": (setting(NAME - 1, b"    <nimi/>"), (NAME, 5, "hoiatus", "nimi-tuhi")),
     "an empty name": (setting(NAME - 1, b"    <nimi></nimi>"), (NAME, 11, "hoiatus", "nimi-tuhi")),
     # Forms other tools and habits write, where the report's reading is held
@@ -543,6 +556,35 @@ def messages_of_the_comparison(host):
          '%s:%d:%d: viga: pindala „70“: atribuut „yksus="km"“ annab väärtusele ühiku, mida kontroll ei tunne, nii '
          "et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks 70 ja kirjutab tiheduseks %s "
          "[atribuudi-uhik]" % (FIXED, AREA, len(b'    <pindala yksus="km">') + 1, ireland)),
+        # A no-break space and a digit written as references: XML reads
+        # them as the character, the report as the text they are written
+        # as, so it reads 0 before the comma (300 thousand) and no digit
+        # after it (5000 thousand).
+        (value(POPULATION - 1, b"5,3", b"&#160;5,3"),
+         "%s:%d:%d: viga: rahvaarv „&#160;5,3“: arvu ees on märk U+00A0 viitena „&#160;“, mis pole aruande "
+         "jaoks tühik, nii et aruanne koma ees olevat arvu ei loe; aruanne loeb väärtuseks 300 (tuhandetes), "
+         "mitte 5300 [tuhik-arvu-ees]" % (FIXED, POPULATION, VALUE)),
+        (value(POPULATION - 1, b"5,3", b"5,&#51;"),
+         "%s:%d:%d: viga: rahvaarv „5,&#51;“: koma järel on number 3 viitena „&#51;“, mille aruanne loeb nii, "
+         "nagu see on kirjutatud, mitte numbrina; aruanne loeb väärtuseks 5000 (tuhandetes), mitte 5300 "
+         "[koma-jarel-tuhi]" % (FIXED, POPULATION, VALUE)),
+        (value(AREA - 1, b"70", b"&#xA0;70"),
+         "%s:%d:%d: viga: pindala „&#xA0;70“: arvu ees on märk U+00A0 viitena „&#xA0;“, mis pole aruande "
+         "jaoks tühik, nii et aruanne arvu ei loe; aruanne loeb väärtuseks 0, mitte 70 [tuhik-arvu-ees]"
+         % (FIXED, AREA, AREA_VALUE)),
+        # &#X is no reference to XML, which stops there: one message, that
+        # the file is no XML from there, naming the reference; none that
+        # says what it means.
+        (value(NAME - 1, b"Iirimaa", b"Iiri&#XFC;maa"),
+         "%s:%d:%d: viga: fail pole siin korrektne XML: märgiviide „&#XFC;“ suure X-iga (XML-is kirjutatakse "
+         "&#x); aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates "
+         "tähendab [xml-vigane]" % (FIXED, NAME, len(b"    <nimi>Iiri&#") + 1)),
+        (setting(AREA - 1, '    <pindala ühikud="km²">70273</pindala>'.encode()),
+         '%s:%d:%d: viga: pindala „70273“: atribuut „ühikud="km²"“ näib andvat väärtusele ühiku, aga kontroll '
+         "ei tunne atribuudi nime, nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks "
+         "70273 ja kirjutab tiheduseks %s [atribuudi-uhik]" % (
+             FIXED, AREA, len('    <pindala ühikud="km²">'.encode()) + 1,
+             model.form(model.density(model.f32(5300), 70273)))),
         (setting(AREA - 1, b'    <pindala tyyp="hinnang">70</pindala>'),
          '%s:%d:5: hoiatus: väärtuse elemendil on atribuut „tyyp“, mille tähendust kontroll ei tea; aruanne '
          "atribuute ei loe [atribuut]" % (FIXED, AREA)),
@@ -552,6 +594,8 @@ def messages_of_the_comparison(host):
         status, lines, _ = run_check(host, slipped(change))
         if expected not in lines:
             failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
+        elif "[xml-vigane]" in expected and sum(1 for l in lines if "viga:" in l) != 1:
+            failures.append("expected the one error %r alone among\n%r" % (expected, lines))
     # A known unit: what the file means, in thousands of km² as it writes them.
     status, lines, _ = run_check(host, slipped(setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode())))
     said = '%s:%d:%d: viga: pindala „70273“: aruanne loeb väärtuseks 70273, faili järgi (atribuudiga „yksus="km²"“) ' \
@@ -759,6 +803,44 @@ def report_count_in_the_sum(host):
         counted = "%d riiki" % held + ("" if read == held else " (aruandes %d)" % read)
         if status != 1 or not faults or words not in faults[0] or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
             problems.append("%s: status %d, %r ... %r" % (what, status, faults[:1], lines[-1:]))
+    return "\n".join(problems)
+
+
+@case
+def nothing_more_past_the_reports_list(host):
+    """Two lists in one wrapper: the report's list ends at the first one's
+    closing line (line 17), so the countries of the second are the one
+    error said where the first of them begins; the report reads no line
+    after it, so none is out of step and no country of it is said again."""
+    first = record(b"Albaania", b"2,8", b"29") + record(b"Andorra", b"0,1", b"1") + record(b"Austria", b"9,1", b"84")
+    second = record(b"Belgia", b"11,8", b"31") + record(b"Bosnia ja Hertsegoviina", b"3,2", b"51") + \
+        record(b"Bulgaaria", b"6,4", b"111")
+    data = b"<andmed><riigid>\n" + first + b"</riigid><riigid>\n" + second + b"</riigid></andmed>\n"
+    status, lines, _ = run_check(host, data)
+    found = [(d[0], d[1], d[2], d[4]) for d in diagnostics(lines)]
+    expected = [(18, 3, "viga", "riik-loetelu-jarel")]
+    if status != 1 or found != expected or lines[-1] != summary(6, 1, 0, 0).replace(" riiki,", " riiki (aruandes 3),"):
+        return "status %d, %r, expected %r\n%s" % (status, found, expected, "\n".join(lines))
+    return ""
+
+
+@case
+def count_unknown_where_xml_stops(host):
+    """Where the file stops being XML the check can read before the report's
+    last country, the sum says how many the report reads and that the
+    file's count is not known: a UTF-16 file (no line of it read as XML),
+    a &#X reference in a name. A missing line the check follows past
+    leaves the count known (check.one-slip-one-fault)."""
+    import model
+    problems = []
+    utf16 = ('<?xml version="1.0" encoding="UTF-16"?>\n' + sample().decode()).encode("utf-16")
+    reference = slipped(value(NAME - 1, b"Iirimaa", b"Iiri&#XFC;maa"))
+    for what, data in [("UTF-16", utf16), ("&#X", reference)]:
+        status, lines, _ = run_check(host, data)
+        read = len(model.values(data)[0])
+        said = "%s: %d %s aruandes (failis teadmata), 1 viga, " % (FIXED, read, "riik" if read == 1 else "riiki")
+        if status != 1 or not lines or not lines[-1].startswith(said):
+            problems.append("%s: status %d, expected %r, got %r" % (what, status, said, lines[-1:]))
     return "\n".join(problems)
 
 

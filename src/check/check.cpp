@@ -261,6 +261,7 @@ public:
         feed(line);
     }
     bool countryRead() {
+        lastCountryLine_ = in_.lineNumber;
         if (fast_) {
             ++reportCountries_;
             return reporter_.outputOk();
@@ -524,6 +525,7 @@ private:
     void notInFile(const ReadCountry& read);
     void notRead(const MeantCountry& meant);
     void xmlStopped();
+    static std::string notXml(const std::string& why);
     void fallenBehind();
     void flush(bool end);
     bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
@@ -577,6 +579,8 @@ private:
     std::int64_t population_ = 0;  // this country's population
     bool populationRead_ = false;
     std::size_t reportCountries_ = 0;  // the countries the report lists
+    std::size_t lastCountryLine_ = 0;  // where the last of them ends
+    std::size_t lostAt_ = 0;           // where the file's meaning became unknown
 
     // What is said once a file: the first name that is not UTF-8 (line 0:
     // none yet) and what every such name tells of the code page; the
@@ -1316,10 +1320,14 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                            reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (v.present && !v.scale.known) {
                 kind = code::atribuudiUhik;
-                message += "atribuut " + shown::quoted(v.scale.said) +
-                           " annab väärtusele ühiku, mida kontroll ei tunne, nii et kontroll ei "
-                           "saa teada, mida fail tähendab; aruanne loeb väärtuseks " +
-                           reading + " ja kirjutab tiheduseks " + verdict.printed;
+                message +=
+                    "atribuut " + shown::quoted(v.scale.said) +
+                    (v.scale.nameUnknown ? " näib andvat väärtusele ühiku, aga kontroll ei tunne "
+                                           "atribuudi nime"
+                                         : " annab väärtusele ühiku, mida kontroll ei tunne") +
+                    ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
+                    "väärtuseks " +
+                    reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else if (!v.present) {
                 kind = code::arvTundmatu;
                 message = "real " + std::to_string(meant.start.line) +
@@ -1368,7 +1376,12 @@ void Checker::notInFile(const ReadCountry& read) {
 // A country XML reads that the report does not read as one.
 void Checker::notRead(const MeantCountry& meant) {
     settle(meant.end + 1, true);
-    if (unmatchedSaid_ || stepSaid_ || errorIn(meant.start.line, meant.end, true)) {
+    // Past the report's list it reads no line: the countries there are the
+    // one fault already said (riik-loetelu-jarel), and no line is out of step.
+    const bool pastList = reportEnd_ != 0 && meant.start.line > reportEnd_;
+    if (unmatchedSaid_ || stepSaid_ || (pastList && unreadSaid_) ||
+        errorIn(meant.start.line, meant.end, true)) {
+        unmatchedSaid_ = unmatchedSaid_ || pastList;
         return;
     }
     unmatchedSaid_ = true;
@@ -1377,7 +1390,9 @@ void Checker::notRead(const MeantCountry& meant) {
                ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
                std::to_string(meant.start.line) + " ükski riik",
            code::riikLugemata);
-    sayStep(meant.start.line, meant.start.column);
+    if (!pastList) {
+        sayStep(meant.start.line, meant.start.column);
+    }
 }
 
 // The XML reading ended: read whole, or stopped where the file is no XML
@@ -1407,17 +1422,38 @@ void Checker::xmlStopped() {
     }
     // A warning said there (a closing tag missing) is what leaves the file
     // no XML: it is the error.
-    if (Diagnostic* said = ledger_.lastWarningIn(from, r.line); said != nullptr) {
+    Diagnostic* said = ledger_.lastWarningIn(from, r.line);
+    // A reference the value rules read (&#XFC; as ü) where XML stops: what
+    // they said of it is not so, and the file's end as XML is the fault.
+    if (said != nullptr && said->code == code::viideNimes && said->line == r.line &&
+        r.entity.empty() && r.outcome == xml::Outcome::notWellFormed) {
+        *said = Diagnostic{Level::error, r.line, r.column, notXml(r.why), code::xmlVigane};
+        lostAt_ = r.line;
+        return;
+    }
+    if (said != nullptr) {
         {
             // The cause right after the fault it follows from; past the
             // file's last line there is nothing further to be unknown.
             said->level = Level::error;
             std::string& m = said->message;
-            const std::size_t clause = std::min(m.find(';'), m.find(':'));
+            // The first clause's end, outside any quotation: a name may
+            // hold a ';' or a ':' of its own.
+            std::size_t clause = 0;
+            for (bool quoted = false; clause < m.size(); ++clause) {
+                if (m.compare(clause, 3, "„") == 0) {
+                    quoted = true;
+                } else if (m.compare(clause, 3, "“") == 0) {
+                    quoted = false;
+                } else if (!quoted && (m[clause] == ';' || m[clause] == ':')) {
+                    break;
+                }
+            }
             const bool atLastLine = said->line >= lastNumber_;
             if (clause < m.size() && m[clause] == ':') {
                 m[clause] = ';';
             }
+            lostAt_ = atLastLine ? 0 : r.line;
             m.insert(std::min(clause, m.size()),
                      atLastLine ? ", nii et fail pole korrektne XML"
                                 : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
@@ -1425,6 +1461,7 @@ void Checker::xmlStopped() {
             return;
         }
     }
+    lostAt_ = r.line;
     if (!r.entity.empty()) {
         insert(Level::error, r.line, r.column,
                "viide " + shown::quoted("&" + r.entity + ";") +
@@ -1438,12 +1475,14 @@ void Checker::xmlStopped() {
                    "tähendab",
                code::xmlTundmatu);
     } else {
-        insert(Level::error, r.line, r.column,
-               "fail pole siin korrektne XML: " + r.why +
-                   "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail "
-                   "siit alates tähendab",
-               code::xmlVigane);
+        insert(Level::error, r.line, r.column, notXml(r.why), code::xmlVigane);
     }
+}
+
+std::string Checker::notXml(const std::string& why) {
+    return "fail pole siin korrektne XML: " + why +
+           "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit "
+           "alates tähendab";
 }
 
 // The report far ahead of the XML reader: the countries it reads are none
@@ -1496,7 +1535,7 @@ void Checker::flush(bool end) {
 void Checker::finish() {
     if (wide_) {
         flush(true);
-        reporter_.sum(countries_, reportCountries_);
+        reporter_.sum(countries_, reportCountries_, false);  // no line of it read as XML
         return;
     }
     if (encodingNumber_ != 0) {
@@ -1574,7 +1613,11 @@ void Checker::finish() {
     // whole file, which a line out of step does not hide (a country on one
     // line); else as the file's layout has them.
     const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
-    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_);
+    // Where the file stopped being XML the check can read before the
+    // report's last country, and no layout the check follows explains it,
+    // how many countries the file holds is not known.
+    const bool known = lostAt_ == 0 || lostAt_ >= lastCountryLine_;
+    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_, known);
 }
 
 // Feeds every line of the file that `in` reads to `checker`: through the

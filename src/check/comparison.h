@@ -35,7 +35,8 @@ struct Scale {
     bool given = false;
     bool known = true;
     double factor = 1;
-    std::string said;  // the attribute as it stands, name="value"
+    std::string said;          // the attribute as it stands, name="value"
+    bool nameUnknown = false;  // a unit's value under a name the check does not know
 };
 
 // The factor a unit or a scale gives a population (the documented unit
@@ -398,13 +399,32 @@ private:
                 const bool applies = frame.kind != valueCount
                                          ? v == frame.kind && (named == valueCount || named == v)
                                          : named == valueCount || named == v;
-                if (applies) {
+                if (applies && !frame.scale[v].nameUnknown) {
                     frame.scale[v] = scaleNamed(a.value, v == 1);
                     frame.scaled = true;
                     frame.scale[v].said = a.name + "=\"" + a.value + "\"";
                 }
             }
             return;
+        }
+        // An attribute the check does not know by its name, but whose value
+        // is a unit (mõõt="km²", unitCode="tuhat"): a person reads it as the
+        // number's unit, so the number's meaning is not known. Only the
+        // documented unit leaves it as the report reads it, and a bare
+        // number (rev="1") says no unit.
+        if (frame.kind == 1 || frame.kind == 2) {
+            const Scale own = scaleNamed(a.value, frame.kind == 1);
+            const Scale other = scaleNamed(a.value, frame.kind != 1);
+            const bool digits = a.value.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits && (own.known || other.known) && !(own.known && own.factor == 1)) {
+                Scale& scale = frame.scale[frame.kind];
+                scale = own;
+                scale.known = false;
+                scale.nameUnknown = true;
+                scale.said = a.name + "=\"" + a.value + "\"";
+                frame.scaled = true;
+                return;
+            }
         }
         // A name has no unit: only a number's attribute may change it.
         if (frame.kind != valueCount && frame.kind != 0 && otherAttributeAt_.line == 0) {

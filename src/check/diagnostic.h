@@ -49,7 +49,9 @@ public:
     // The sum: how many countries the file holds by its layout, and how many
     // the report reads where that is another number; what was left out, and
     // how many of each level there were.
-    void sum(std::size_t countries, std::size_t reportCountries) {
+    // `countriesKnown` false where the file stopped being XML the check can
+    // read before the report's last country: how many it holds is unknown.
+    void sum(std::size_t countries, std::size_t reportCountries, bool countriesKnown = true) {
         const auto counted = [](std::size_t n, const char* one, const char* many) {
             return std::to_string(n) + ' ' + (n == 1 ? one : many);
         };
@@ -58,8 +60,10 @@ public:
                   " jäi näitamata pärast " + std::to_string(maxErrors_) +
                   ". viga; kõigi teadete nägemiseks kasuta võtit „--max-errors=0“\n");
         }
-        std::string line = fileName_ + ": " + counted(countries, "riik", "riiki");
-        if (reportCountries != countries) {
+        std::string line = fileName_ + ": ";
+        if (!countriesKnown) {
+            line += counted(reportCountries, "riik", "riiki") + " aruandes (failis teadmata)";
+        } else if (line += counted(countries, "riik", "riiki"); reportCountries != countries) {
             line += " (aruandes " + std::to_string(reportCountries) + ")";
         }
         write(line + ", " + counted(errors_, "viga", "viga") + ", " +

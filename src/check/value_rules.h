@@ -72,14 +72,59 @@ inline char32_t spaceBeforeNumber(std::string_view v, std::size_t start) {
     return utf8::codePoint(reinterpret_cast<const unsigned char*>(v.data()) + start, n);
 }
 
+inline std::string referenced(std::string_view ref);
+
+// The character reference XML reads at `at` (&#160;, &#x34;; not &#X, which
+// XML does not know), from '&' to ';'; empty where there is none.
+inline std::string_view characterReferenceAt(std::string_view v, std::size_t at) {
+    if (at + 3 >= v.size() || v[at] != '&' || v[at + 1] != '#' || v[at + 2] == 'X') {
+        return {};
+    }
+    const std::size_t semicolon = v.find(';', at);
+    if (semicolon == std::string_view::npos || semicolon - at > 10) {
+        return {};
+    }
+    const std::string_view ref = v.substr(at, semicolon - at + 1);
+    return referenced(ref).empty() ? std::string_view() : ref;
+}
+
+// A person's white space written as a reference before the number, at
+// `start` (<rahvaarv>&#160;1,4</rahvaarv>): the reference, empty where
+// there is none or no number follows it; its code point in `space`.
+inline std::string_view spaceReferenceBeforeNumber(std::string_view v, std::size_t start,
+                                                   char32_t& space) {
+    const std::string_view ref = characterReferenceAt(v, start);
+    if (ref.empty()) {
+        return {};
+    }
+    const std::string c = referenced(ref);
+    if (meaning::detail::spaceAt(c, 0) != c.size() || c.size() < 2) {
+        return {};
+    }
+    const std::size_t at = personTextAfter(v, start + ref.size());
+    if (at == v.size() || !(isDigit(v[at]) || v[at] == '+' || v[at] == '-' || v[at] == ',')) {
+        return {};
+    }
+    space = utf8::codePoint(reinterpret_cast<const unsigned char*>(c.data()), c.size());
+    return ref;
+}
+
 // The message's part for such a character: what it is, and what it does.
-inline std::string spaceBeforeMessage(char32_t c, bool comma) {
+// The value with the reference `ref` at `at` read as its character.
+inline std::string withReferenceRead(std::string_view v, std::size_t at, std::string_view ref) {
+    return std::string(v.substr(0, at)) + referenced(ref) + std::string(v.substr(at + ref.size()));
+}
+
+// `written` is the reference it is written as, if it is one.
+inline std::string spaceBeforeMessage(char32_t c, bool comma, std::string_view written = {}) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string point = "U+";
     for (int shift = 12; shift >= 0; shift -= 4) {
         point += digits[(c >> shift) & 15];
     }
-    return ": arvu ees on märk " + point + ", mis pole aruande jaoks tühik, nii et aruanne " +
+    return ": arvu ees on märk " + point +
+           (written.empty() ? std::string() : " viitena " + shown::quoted(written)) +
+           ", mis pole aruande jaoks tühik, nii et aruanne " +
            (comma ? "koma ees olevat arvu" : "arvu") + " ei loe; ";
 }
 
@@ -220,6 +265,11 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
     // The message's parts, made only for a fault: most values have none.
     const auto reading = [read] { return "aruanne loeb väärtuseks " + thousands(read); };
     const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
+    const auto meant = [](const std::string& read) {
+        const meaning::Value m = meaning::population(read);
+        return meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                 : std::string();
+    };
     const Number x = numberAt(v);
     if (x.start == v.size()) {
         return Fault{code::tuhiVaartus, Level::error, 0,
@@ -235,6 +285,16 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             const meaning::Value m = meaning::population(v);
             return Fault{code::tuhikArvuEes, Level::error, x.start,
                          shown() + spaceBeforeMessage(space, v.find(',') != v.npos) + reading() +
+                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                                : std::string())};
+        }
+        char32_t space = 0;
+        if (const std::string_view ref = spaceReferenceBeforeNumber(v, x.start, space);
+            !ref.empty()) {
+            const meaning::Value m = meaning::population(withReferenceRead(v, x.start, ref));
+            return Fault{code::tuhikArvuEes, Level::error, x.start,
+                         shown() + spaceBeforeMessage(space, v.find(',') != v.npos, ref) +
+                             reading() +
                              (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
                                                 : std::string())};
         }
@@ -270,6 +330,17 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         }
         const std::size_t decimals = d - d0;
         if (decimals == 0) {
+            // A digit written as a reference (1,&#52;): a digit to XML, text to the report.
+            const std::string_view ref = characterReferenceAt(v, d0);
+            const std::string digit = ref.empty() ? std::string() : referenced(ref);
+            if (digit.size() == 1 && isDigit(digit[0])) {
+                return Fault{code::komaJarelTuhi, Level::error, 0,
+                             shown() + ": koma järel on number " + digit + " viitena " +
+                                 shown::quoted(ref) +
+                                 ", mille aruanne loeb nii, nagu see on kirjutatud, mitte "
+                                 "numbrina; " +
+                                 reading() + meant(withReferenceRead(v, d0, ref))};
+            }
             return Fault{code::komaJarelTuhi, Level::error, 0,
                          shown() + ": koma järel pole numbrit; " + reading()};
         }
@@ -351,6 +422,15 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
             const meaning::Value m = meaning::area(v);
             return Fault{code::tuhikArvuEes, Level::error, n.start,
                          shown() + spaceBeforeMessage(space, false) + reading() +
+                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                                : std::string())};
+        }
+        char32_t space = 0;
+        if (const std::string_view ref = spaceReferenceBeforeNumber(v, n.start, space);
+            !ref.empty()) {
+            const meaning::Value m = meaning::area(withReferenceRead(v, n.start, ref));
+            return Fault{code::tuhikArvuEes, Level::error, n.start,
+                         shown() + spaceBeforeMessage(space, false, ref) + reading() +
                              (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
                                                 : std::string())};
         }

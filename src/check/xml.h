@@ -470,7 +470,19 @@ private:
                         : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                       : -1;
                 if (v < 0) {
-                    return fail("märgiviide, milles on muu märk kui number");
+                    // Named whole, as far as it goes in printable ASCII:
+                    // &#XFC; is what the person wrote, the X alone says little.
+                    std::size_t past = at_;
+                    while (past < doc_.size() && past - start < 40 && doc_[past] > ' ' &&
+                           doc_[past] < 0x7F && doc_[past] != ';' && doc_[past] != '<' &&
+                           doc_[past] != '&') {
+                        ++past;
+                    }
+                    past += past < doc_.size() && doc_[past] == ';' ? 1 : 0;
+                    const std::string written(doc_.substr(start, past - start));
+                    return fail("märgiviide „" + written + "“" +
+                                (digits == 0 && d == 'X' ? " suure X-iga (XML-is kirjutatakse &#x)"
+                                                         : ", milles on muu märk kui number"));
                 }
                 value =
                     value > 0x10FFFF ? value : value * (hex ? 16 : 10) + static_cast<unsigned>(v);
