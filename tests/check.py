@@ -1435,28 +1435,32 @@ def promise_file(rng, layouts=None):
     return (data.replace(b"\n", b"\r\n") if rng.random() < 0.1 else data), done
 
 
-def hold_the_promise(host, rng, count, layouts=None):
-    """The promise held on `count` files of the generator's: the problems
-    found, and how many files were misread and read as meant."""
+def hold_the_promise(host, rng, count, layouts=None, make=None, label="file"):
+    """The promise held on `count` files of a generator's (promise_file's
+    with `layouts`, or `make`'s): the problems found, and how many files
+    were misread and read as meant. A name's bytes are read in the page the
+    file declares."""
     problems, misread, read = [], 0, 0
     for i in range(count):
-        data, what = promise_file(rng, layouts)
+        data, what = make(rng) if make else promise_file(rng, layouts)
         meant = meant_report(data)
         report = blackbox.run(host, data)
-        printed = printed_report(report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout)
+        stdout = report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout
+        printed = printed_report(stdout, declared_page(data))
         status, lines, _ = run_check(host, data)
         errors = [d for d in diagnostics(lines) if d[2] == "viga"]
         as_meant = meant is not None and printed == meant
         misread += not as_meant
         read += as_meant
         if not as_meant and (not errors or status != 1):
-            problems.append("file %d (%s): misread with no error:\n%r\nreport %r\nmeant %r\n%s" % (
-                i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
+            problems.append("%s %d (%s): misread with no error:\n%r\nreport %r\nmeant %r\n%s" % (
+                label, i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
         if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
-            problems.append("file %d (%s): read as meant, but %r\n%r" % (i, ", ".join(what), errors[:2], data[:400]))
+            problems.append("%s %d (%s): read as meant, but %r\n%r" % (label, i, ", ".join(what), errors[:2], data[:400]))
         if as_meant and lines and not lines[-1].startswith("%s: %d riik" % (FIXED, len(meant[0]))):
-            problems.append("file %d (%s): %d countries, summed up as %r" % (i, ", ".join(what), len(meant[0]), lines[-1]))
-    print("%d files: %d misread or of no known meaning, %d read as meant" % (count, misread, read))
+            problems.append("%s %d (%s): %d countries, summed up as %r" % (
+                label, i, ", ".join(what), len(meant[0]), lines[-1]))
+    print("%d %ss: %d misread or of no known meaning, %d read as meant" % (count, label, misread, read))
     return problems, misread, read
 
 
@@ -1475,29 +1479,11 @@ def the_promise(host):
     if misread < count // 4 or read < count // 10:
         problems.append("%d files misread, %d read as meant: the generator tries too little" % (misread, read))
     # A person's white space and spellings, and code pages: files of their own.
-    rng = random.Random(4104)
     # Under the sanitizers each file's three runs take several times as long.
     person_count = 30 if host.emulator else 60 if host.sanitized else 120
-    misread, read = 0, 0
-    for i in range(person_count):
-        data, what = promise_person_file(rng)
-        meant = meant_report(data)
-        report = blackbox.run(host, data)
-        stdout = report.stdout.replace(b"\r\n", b"\n") if host.windows else report.stdout
-        printed = printed_report(stdout, declared_page(data))
-        status, lines, _ = run_check(host, data)
-        errors = [d for d in diagnostics(lines) if d[2] == "viga"]
-        as_meant = meant is not None and printed == meant
-        misread += not as_meant
-        read += as_meant
-        if not as_meant and (not errors or status != 1):
-            problems.append("person's file %d (%s): misread with no error:\n%r\nreport %r\nmeant %r\n%s" % (
-                i, ", ".join(what), data[:400], printed, meant, "\n".join(lines[-3:])))
-        if as_meant and [d for d in errors if d[4] != "xml-tundmatu"]:
-            problems.append("person's file %d (%s): read as meant, but %r\n%r" % (
-                i, ", ".join(what), errors[:2], data[:400]))
-    print("%d files of a person's forms: %d misread or of no known meaning, %d read as meant" % (
-        person_count, misread, read))
+    more, misread, read = hold_the_promise(host, random.Random(4104), person_count, make=promise_person_file,
+                                           label="person's file")
+    problems += more
     if misread < person_count // 6 or read < person_count // 3:
         problems.append("%d person's files misread, %d read as meant: the generator tries too little" % (misread, read))
     return "\n".join(problems[:12]) + ("\n%d files of %d" % (len(problems), count + person_count) if problems else "")
