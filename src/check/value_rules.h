@@ -258,6 +258,26 @@ inline Found pastTheLand(std::string_view v, std::int64_t read) {
                      "muus ühikus kui tuhandetes km²"};
 }
 
+// A person's white space before the number, written as itself or as a
+// reference, which the report's reading does not skip, so that it reads no
+// number there: the fault, with the number that was meant where `meaningOf`
+// knows it; none where no such space stands at `start`.
+template <typename Shown, typename Reading>
+Found spaceBeforeFault(std::string_view v, std::size_t start, bool comma, Shown shown,
+                       Reading reading, meaning::Value (*meaningOf)(std::string_view)) {
+    char32_t space = spaceBeforeNumber(v, start);
+    std::string_view ref;
+    if (space == 0 && (ref = spaceReferenceBeforeNumber(v, start, space)).empty()) {
+        return std::nullopt;
+    }
+    const meaning::Value m =
+        ref.empty() ? meaningOf(v) : meaningOf(withReferenceRead(v, start, ref));
+    return Fault{code::tuhikArvuEes, Level::error, start,
+                 shown() + spaceBeforeMessage(space, comma, ref) + reading() +
+                     (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
+                                        : std::string())};
+}
+
 inline Found populationFault(std::string_view v, std::int64_t read) {
     if (plainNumber(v, true)) {
         return pastTheWorld(v, read);
@@ -281,22 +301,9 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
             return Fault{code::komaEesTuhi, Level::warning, 0,
                          shown() + ": koma ees pole numbrit; " + reading()};
         }
-        if (const char32_t space = spaceBeforeNumber(v, x.start)) {
-            const meaning::Value m = meaning::population(v);
-            return Fault{code::tuhikArvuEes, Level::error, x.start,
-                         shown() + spaceBeforeMessage(space, v.find(',') != v.npos) + reading() +
-                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
-                                                : std::string())};
-        }
-        char32_t space = 0;
-        if (const std::string_view ref = spaceReferenceBeforeNumber(v, x.start, space);
-            !ref.empty()) {
-            const meaning::Value m = meaning::population(withReferenceRead(v, x.start, ref));
-            return Fault{code::tuhikArvuEes, Level::error, x.start,
-                         shown() + spaceBeforeMessage(space, v.find(',') != v.npos, ref) +
-                             reading() +
-                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
-                                                : std::string())};
+        if (Found f = spaceBeforeFault(v, x.start, v.find(',') != v.npos, shown, reading,
+                                       meaning::population)) {
+            return f;
         }
         return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
@@ -418,21 +425,8 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
                      "pindala puudub (väärtus on tühi); " + reading()};
     }
     if (n.end == n.digits) {
-        if (const char32_t space = spaceBeforeNumber(v, n.start)) {
-            const meaning::Value m = meaning::area(v);
-            return Fault{code::tuhikArvuEes, Level::error, n.start,
-                         shown() + spaceBeforeMessage(space, false) + reading() +
-                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
-                                                : std::string())};
-        }
-        char32_t space = 0;
-        if (const std::string_view ref = spaceReferenceBeforeNumber(v, n.start, space);
-            !ref.empty()) {
-            const meaning::Value m = meaning::area(withReferenceRead(v, n.start, ref));
-            return Fault{code::tuhikArvuEes, Level::error, n.start,
-                         shown() + spaceBeforeMessage(space, false, ref) + reading() +
-                             (meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
-                                                : std::string())};
+        if (Found f = spaceBeforeFault(v, n.start, false, shown, reading, meaning::area)) {
+            return f;
         }
         return Fault{code::poleArv, Level::error, 0, shown() + " pole arv; " + reading()};
     }
