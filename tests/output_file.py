@@ -332,12 +332,12 @@ def what_file_is(host):
 
     def standard_output(name):
         def lay(scratch):
-            # A file of the plain user's: /dev/stdout opens the file standard
-            # output is anew, as > does, with the user's rights; written
-            # there, not replaced.
+            # A file of the plain user's, holding a line, that standard output
+            # is open on to append to (>>): /dev/stdout is that descriptor, so
+            # the report goes after the line, and the file is not replaced.
             path = os.path.join(scratch, "ut", "stdout")
-            with open(path, "wb"):
-                pass
+            with open(path, "wb") as f:
+                f.write(OLD)
             os.chown(path, uid, gid)
             os.chmod(path, 0o600)
             inode = os.stat(path).st_ino
@@ -384,8 +384,9 @@ def what_file_is(host):
                                      "Windows follows no link to a file that is not there", False, None),
         "a link to the null device": (device("null", 1, 3), b"", b"", 0, True, False, None),
         "a link to the full device": (device("full", 1, 7), b"", unwritable, 1, True, False, None),
-        "/dev/stdout, as a plain user": (standard_output("/dev/stdout"), report, b"", 0, True, True, None),
-        "a link to /dev/fd/1, as a plain user": (standard_output("/dev/fd/1"), report, b"", 0, True, True, None),
+        "/dev/stdout, as a plain user": (standard_output("/dev/stdout"), OLD + report, b"", 0, True, True, None),
+        "a link to /dev/fd/1, as a plain user": (standard_output("/dev/fd/1"), OLD + report, b"", 0, True, True,
+                                                 None),
         "a new file of a 255-byte name": (long(False), b"", b"", 0, False, False, None),
         "a file of a 255-byte name": (long(True), b"", b"", 0, False, False, None),
     }
@@ -414,7 +415,7 @@ def what_file_is(host):
             if new:
                 folder, name = os.path.split(os.path.join(scratch, new))
                 names[folder].append(name)
-            with open(stdout_path or os.devnull, "r+b") as given:
+            with open(stdout_path, "ab") if stdout_path else open(os.devnull, "r+b") as given:
                 result = blackbox.run_there(host, workdir, environment, ["-o", arg],
                                             stdout=given.fileno() if stdout_path else None,
                                             preexec_fn=drop if as_plain else preexec, timeout=60)

@@ -109,12 +109,12 @@ inline std::string_view spaceReferenceBeforeNumber(std::string_view v, std::size
     return ref;
 }
 
-// The message's part for such a character: what it is, and what it does.
 // The value with the reference `ref` at `at` read as its character.
 inline std::string withReferenceRead(std::string_view v, std::size_t at, std::string_view ref) {
     return std::string(v.substr(0, at)) + referenced(ref) + std::string(v.substr(at + ref.size()));
 }
 
+// The message's part for such a character: what it is, and what it does;
 // `written` is the reference it is written as, if it is one.
 inline std::string spaceBeforeMessage(char32_t c, bool comma, std::string_view written = {}) {
     static constexpr char digits[] = "0123456789ABCDEF";

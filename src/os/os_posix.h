@@ -202,6 +202,26 @@ inline void removeOnEndingSignals() {
     }
 }
 
+// The ending signals held back for a scope, while the temporary file's name
+// changes hands between the program and the handler.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int sig : endingSignals) {
+            sigaddset(&ending, sig);
+        }
+        (void)sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsHeld() { (void)sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 // Whether the link `file` lies in /proc, where a link such as /dev/stdout's
 // (/proc/self/fd/1) stands for a descriptor the program already has, open
 // on a pipe, a terminal or a file that a shell may have opened to append
@@ -246,17 +266,38 @@ inline bool followLinks(const Arg* path, std::string& file, bool& descriptor) {
     return false;
 }
 
+// The descriptor of the program's own that a link in /proc names
+// (/dev/stdout, /dev/fd/1: /proc/self/fd/1), or -1 for any other.
+inline int ownDescriptor(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash + 1 == file.size() ||
+        file.find_first_not_of("0123456789", slash + 1) != std::string::npos ||
+        file.size() - slash > 10) {
+        return -1;
+    }
+    char* real = realpath(file.substr(0, slash).c_str(), nullptr);
+    const bool own =
+        real != nullptr && std::string(real) == "/proc/" + std::to_string(getpid()) + "/fd";
+    std::free(real);
+    return own ? std::atoi(file.c_str() + slash + 1) : -1;
+}
+
 // The target written as it is: a FIFO, a device, a terminal, a descriptor's
-// name. One that turns out to be a regular file (a descriptor open on one)
-// is emptied first, as > empties it.
-inline bool openDirectly(const Arg* path, Replacement& r) {
-    const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// name. A descriptor of the program's own is written through a copy of it,
+// so that a file the shell opened to append to (-o /dev/stdout >> log) is
+// appended to, not written again from its start. One that turns out to be
+// a regular file otherwise (another process's descriptor, opened anew) is
+// emptied first, as > empties it.
+inline bool openDirectly(const Arg* path, const std::string& link, Replacement& r) {
+    const int own = ownDescriptor(link);
+    const int fd =
+        own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0) : open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     struct stat st;
     if (fd < 0) {
         return false;
     }
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+        (own < 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
         (void)close(fd);
         return false;
     }
@@ -284,8 +325,9 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
         return false;
     }
     if (descriptor || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+        const std::string link = descriptor ? r.target : std::string();
         r.target.clear();
-        return openDirectly(path, r);
+        return openDirectly(path, link, r);
     }
     if (exists && (S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)) {
         return false;
@@ -294,18 +336,15 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
     r.temporary =
         r.target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".tihedus-XXXXXX";
     // No signal between the file's making and its handler's knowing the name.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int sig : endingSignals) {
-        sigaddset(&ending, sig);
+    int fd;
+    {
+        const EndingSignalsHeld held;
+        fd = mkstemp(&r.temporary[0]);
+        if (fd >= 0) {
+            temporaryToRemove.store(r.temporary.c_str());
+            removeOnEndingSignals();
+        }
     }
-    (void)sigprocmask(SIG_BLOCK, &ending, &before);
-    const int fd = mkstemp(&r.temporary[0]);
-    if (fd >= 0) {
-        temporaryToRemove.store(r.temporary.c_str());
-        removeOnEndingSignals();
-    }
-    (void)sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
         r.temporary.clear();
         return false;
@@ -338,6 +377,9 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
 // The new file, written and closed, in the target's place. Only then is its
 // name no longer the handler's: a signal before the rename removes it.
 [[nodiscard]] inline bool commitReplacement(const Replacement& r) {
+    // The name is the handler's until the rename, and no longer this run's
+    // once it is done: no ending signal in between.
+    const EndingSignalsHeld held;
     if (rename(r.temporary.c_str(), r.target.c_str()) != 0) {
         return false;
     }
@@ -351,6 +393,9 @@ inline void abandonReplacement(Replacement& r) {
     if (r.fd >= 0) {
         (void)close(r.fd);
     }
+    // Not the handler's once removed, when another run may make a file of
+    // the name: no ending signal in between.
+    const EndingSignalsHeld held;
     (void)unlink(r.temporary.c_str());
     temporaryToRemove.store(nullptr);
 }

@@ -10,6 +10,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Vista's calls at the least (GetFinalPathNameByHandleW, GetTickCount64),
+// which an older MinGW-w64 leaves out unless asked.
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0600
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "text/utf16.h"
@@ -180,17 +187,18 @@ struct Replacement {
 };
 
 // The temporary file's name, for the console's Ctrl-C and Ctrl-Break handler,
-// which runs on a thread of its own while the program writes: set while the
-// file exists.
-inline std::atomic<const wchar_t*> temporaryToRemove{nullptr};
+// which runs on a thread of its own while the program writes: written once,
+// before the flag says that the file exists, and never freed, so that the
+// handler cannot read it while the program lets it go.
+inline wchar_t temporaryName[32768];
+inline std::atomic<bool> temporaryToRemove{false};
 
 // The temporary file removed; then the next handler, the default one, ends
 // the run as it would have. The file is open, but shared for deletion: it
 // goes when the program's handle to it closes, as the program ends.
 inline BOOL WINAPI removeTemporaryOnBreak(DWORD) {
-    const wchar_t* name = temporaryToRemove.load();
-    if (name != nullptr) {
-        (void)DeleteFileW(name);
+    if (temporaryToRemove.load()) {
+        (void)DeleteFileW(temporaryName);
     }
     return FALSE;
 }
@@ -272,12 +280,16 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
             return false;
         }
         r.temporary = name;
-        temporaryToRemove.store(r.temporary.c_str());
-        (void)SetConsoleCtrlHandler(removeTemporaryOnBreak, TRUE);
+        if (!temporaryToRemove.load() && name.size() < std::size(temporaryName)) {
+            std::copy(name.begin(), name.end(), temporaryName);
+            temporaryName[name.size()] = L'\0';
+            temporaryToRemove.store(true);
+            (void)SetConsoleCtrlHandler(removeTemporaryOnBreak, TRUE);
+        }
         r.fd = descriptorOf(created);
         if (r.fd < 0) {
+            temporaryToRemove.store(false);
             (void)DeleteFileW(r.temporary.c_str());
-            temporaryToRemove.store(nullptr);
             r.temporary.clear();
             return false;
         }
@@ -293,7 +305,7 @@ inline bool openOutputFile(const Arg* path, Replacement& r) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return false;
     }
-    temporaryToRemove.store(nullptr);
+    temporaryToRemove.store(false);
     return true;
 }
 
@@ -301,8 +313,8 @@ inline void abandonReplacement(Replacement& r) {
     if (r.fd >= 0) {
         (void)_close(r.fd);
     }
+    temporaryToRemove.store(false);
     (void)_wunlink(r.temporary.c_str());
-    temporaryToRemove.store(nullptr);
 }
 
 // Whether `path` names the file that `fd` has open: the same volume and index.
