@@ -20,7 +20,23 @@ install(TARGETS tihedus RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages name the sample where this install puts it, so they are made
 # when the prefix is known: `cmake --install build --prefix P` gives pages that
-# name P/share/doc/tihedus. The script that makes them is written here.
+# name P/share/doc/tihedus. The script that makes them is written here. In doc/
+# they name it where a plain `cmake --install build` puts it, and this release,
+# so that they read as installed pages read; configure holds the release there
+# to the one set beside project(), again whenever a page changes.
+set(TIHEDUS_DEFAULT_DOCDIR /usr/local/share/doc/tihedus)
+foreach(page doc/tihedus.1 doc/tihedus.et.1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(READ ${page} text)
+  foreach(line ".TH TIHEDUS 1 ${TIHEDUS_RELEASE_DATE} \"tihedus ${PROJECT_VERSION}\" "
+               ".RB ( \"tihedus ${PROJECT_VERSION}\" )")
+    string(FIND "${text}" "\n${line}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${page} must name this release, as CMakeLists.txt sets it, in a line "
+                          "beginning:\n${line}")
+    endif()
+  endforeach()
+endforeach()
 find_program(TIHEDUS_GZIP gzip REQUIRED)
 find_program(TIHEDUS_MKTEMP mktemp REQUIRED)
 configure_file(cmake/install-pages.cmake.in install-pages.cmake @ONLY)

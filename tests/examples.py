@@ -21,8 +21,9 @@ How the case finds an example, in every text alike:
   - a block without a command right after a data file's block is that file's
     report (`tihedus FILE`);
   - EuroopaRiigid.xml is the bundled sample: beside the command in README.md
-    and README.txt, where their readers have it, and in the pages'
-    @TIHEDUS_DOCDIR@, where the manual names it.
+    and README.txt, where their readers have it, and in the pages in
+    /usr/local/share/doc/tihedus, where a plain install puts it and the
+    pages name it (an install writes its own folder in its place).
 Each block runs in a folder of its own, its commands one after another, as a
 reader types them. A command whose block shows no output must end with status
 0 and say nothing on standard error. Line ends are compared as line feeds:
@@ -38,6 +39,10 @@ import tempfile
 
 import blackbox
 from blackbox import case, sample
+
+# Where the pages name the sample: a plain `cmake --install build`'s folder,
+# which an install replaces with its own (cmake/install-pages.cmake.in).
+PAGES_DOCDIR = "/usr/local/share/doc/tihedus"
 
 ROOT = os.path.join(blackbox.HERE, "..")
 
@@ -250,8 +255,7 @@ def run_sessions(host, sessions, sample_beside):
                 with open(os.path.join(cwd, "EuroopaRiigid.xml"), "wb") as f:
                     f.write(sample())
             for example in session:
-                command = example.command.replace("@TIHEDUS_DOCDIR@", docdir)
-                command = command.replace("@PROJECT_VERSION@", host.version)
+                command = example.command.replace(PAGES_DOCDIR + "/", docdir + "/")
                 # As built, or as installed: the same program.
                 command = re.sub(r"(^|[|&;]\s*)(?:(?:\./)?build/|\.\\)tihedus(?:\.exe)?(?=\s|$)", r"\1tihedus", command)
                 tools = [t for t in ("jq", "sqlite3") if re.search(r"(^|[|&;]\s*)%s\b" % t, command)]

@@ -58,11 +58,9 @@ std::string shownPosition(const xml::Position& p) {
     return std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
-// What XML reads of `country`, where the fast path read it as of the
-// common shape, `shape`, reading it to its end: the first place where the
-// XML reader's country differs from the one made from the shape, or nothing.
-std::string shapeDisagreement(std::string_view country, const check::fast::Shape& shape) {
-    check::MeantCountries meant;
+// `country` as XML reads it, inside a list of its own, into `meant`:
+// nothing where XML reads it as one country, or why not.
+std::string readAlone(std::string_view country, check::MeantCountries& meant) {
     xml::Reader reader(meant);
     reader.replaceIllFormed();
     reader.feed("<riigid>\n");
@@ -74,6 +72,17 @@ std::string shapeDisagreement(std::string_view country, const check::fast::Shape
     }
     if (meant.count() != 1 || meant.done.size() != 1) {
         return "XML reads " + std::to_string(meant.count()) + " countries";
+    }
+    return {};
+}
+
+// What XML reads of `country`, where the fast path read it as of the
+// common shape, `shape`, reading it to its end: the first place where the
+// XML reader's country differs from the one made from the shape, or nothing.
+std::string shapeDisagreement(std::string_view country, const check::fast::Shape& shape) {
+    check::MeantCountries meant;
+    if (std::string why = readAlone(country, meant); !why.empty()) {
+        return why;
     }
     if (shape.end != country.data() + country.size()) {
         return "the shape ends at byte " + std::to_string(shape.end - country.data());
@@ -104,19 +113,9 @@ std::string shapeDisagreement(std::string_view country, const check::fast::Shape
 // What the general path makes of `country`, where the fast path took it as
 // `fast`, reading it to its end: the first disagreement, or nothing.
 std::string disagreement(std::string_view country, const check::fast::Country& fast) {
-    // The country as XML reads it, inside a list of its own.
     check::MeantCountries meant;
-    xml::Reader reader(meant);
-    reader.replaceIllFormed();
-    reader.feed("<riigid>\n");
-    reader.feed(country);
-    reader.feed("</riigid>\n");
-    const xml::Result result = reader.finish();
-    if (result.outcome != xml::Outcome::read) {
-        return "XML does not read it: " + result.why;
-    }
-    if (meant.count() != 1 || meant.done.size() != 1) {
-        return "XML reads " + std::to_string(meant.count()) + " countries";
+    if (std::string why = readAlone(country, meant); !why.empty()) {
+        return why;
     }
     const check::MeantCountry& xmlCountry = meant.done.front();
     for (const check::MeantValue& v : xmlCountry.value) {

@@ -476,22 +476,33 @@ def column_integer(value):
     return page_integer(value, 4)
 
 
-def column_number(value, sign=None):
-    """A float32 in a column of the page's table or chart: one decimal
-    throughout, grouped from four digits, 0,0 for what rounds to zero, a
-    power of ten from 10⁹ on, words for inf and nan; `sign` (by default the
-    value's minus) before any other number and before lõpmatu."""
+def beyond_digits(value, sign):
+    """What the page writes alike in a column and in a sentence, where its
+    digits would not do: määramata for a nan, with no sign; `sign` and
+    lõpmatu for an infinity; `sign` and d,d × 10ⁿ from 10⁹ on. None for
+    any other value."""
     if math.isnan(value):
         return "määramata"
-    if sign is None:
-        sign = MINUS if value < 0 else ""
     m = abs(value)
     if math.isinf(m):
         return sign + "lõpmatu"
     if m >= 1e9:
         mantissa, exponent = ("%.1e" % m).split("e")
         return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
-    integer, fraction = ("%.1f" % m).split(".")
+    return None
+
+
+def column_number(value, sign=None):
+    """A float32 in a column of the page's table or chart: one decimal
+    throughout, grouped from four digits, 0,0 for what rounds to zero, a
+    power of ten from 10⁹ on, words for inf and nan; `sign` (by default the
+    value's minus) before any other number and before lõpmatu."""
+    if sign is None:
+        sign = MINUS if value < 0 else ""
+    beyond = beyond_digits(value, sign)
+    if beyond is not None:
+        return beyond
+    integer, fraction = ("%.1f" % abs(value)).split(".")
     return ("" if integer + fraction == "00" else sign) + grouped(integer, 4) + "," + fraction
 
 
@@ -517,16 +528,11 @@ def page_number(value):
     """A float32 as a sentence on the page writes it: the average, whole
     as the report makes it, grouped from five digits; d,d × 10ⁿ from 10⁹ on;
     words for an infinity (lõpmatu) and a nan (määramata)."""
-    if math.isnan(value):
-        return "määramata"
     sign = MINUS if value < 0 else ""
-    m = abs(value)
-    if math.isinf(m):
-        return sign + "lõpmatu"
-    if m >= 1e9:
-        mantissa, exponent = ("%.1e" % m).split("e")
-        return sign + mantissa.replace(".", ",") + " × 10" + str(int(exponent)).translate(SUPERSCRIPTS)
-    return sign + grouped(str(int(m)))
+    beyond = beyond_digits(value, sign)
+    if beyond is not None:
+        return beyond
+    return sign + grouped(str(int(abs(value))))
 
 
 @case

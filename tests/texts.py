@@ -2,6 +2,7 @@
 """The texts a reader meets, as text: the Estonian words every text uses
 (against the words four reviews flagged) and the README's width."""
 
+import ast
 import os
 import re
 import sys
@@ -91,13 +92,45 @@ def readme_width(host):
     return "README.md has lines over 100 columns:\n" + "\n".join(wide) if wide else ""
 
 
+# Codes that no behaviour test gives yet, each with what would give it. The
+# case fails when one of them gains a test, so that it leaves this list.
+NOT_YET_GIVEN = {
+    "xml-tundmatu": "a file with an external DTD or a parameter entity",
+}
+
+
+def codes_expected(path, codes):
+    """The codes a behaviour test in the Python source at `path` expects the
+    check to give: the last item of a tuple that holds a level word, as a
+    diagnostic's (line, column, "viga", "rida-puudu"), or the end of a string
+    that ends as a message line does, " [rida-puudu]". A code named anywhere
+    else (a filter of what may also be said, an encoding's name) is no
+    expected output."""
+    with open(path, encoding="utf-8") as f:
+        tree = ast.parse(f.read(), path)
+    levels = {"viga", "hoiatus", "märkus"}
+    found = set()
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Tuple) and node.elts:
+            items = [e.value for e in node.elts if isinstance(e, ast.Constant)]
+            last = node.elts[-1]
+            if levels & set(items) and isinstance(last, ast.Constant) and last.value in codes:
+                found.add(last.value)
+        elif isinstance(node, ast.Constant) and isinstance(node.value, str):
+            line_end = re.search(r" \[([a-z0-9-]+)\]$", node.value)
+            if line_end and line_end.group(1) in codes:
+                found.add(line_end.group(1))
+    return found
+
+
 @case
 def check_codes_documented(host):
     """The check's table of codes (src/check/codes.h) is what the manual
     pages list: every code in both, in order, with the table's level as the
     first word of its entry, and none else; every code is of ASCII letters,
     passed by the sources by its name there, and given by a behaviour test
-    in tests/check.py."""
+    in tests/check.py, in what a row expects the check to print (but for
+    NOT_YET_GIVEN's)."""
     root = os.path.join(blackbox.HERE, "..")
     with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
         table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
@@ -107,14 +140,18 @@ def check_codes_documented(host):
     for name in ["check.cpp", "comparison.h", "value_rules.h"]:
         with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
             source += f.read()
-    with open(os.path.join(root, "tests", "check.py"), encoding="utf-8") as f:
-        tests = f.read()
+    expected = codes_expected(os.path.join(root, "tests", "check.py"), set(levels))
     problems = []
     for name, code, _ in table:
         if not re.search(r"\bcode::%s\b" % name, source):
             problems.append("the table's %s (code::%s) is passed by no source" % (code, name))
-        if '"%s"' % code not in tests and "[%s]" % code not in tests:
-            problems.append("no behaviour test in tests/check.py gives %s" % code)
+        if code in NOT_YET_GIVEN:
+            if code in expected:
+                problems.append("a behaviour test now gives %s: take it off NOT_YET_GIVEN" % code)
+            else:
+                print("not yet given by a behaviour test: %s (%s)" % (code, NOT_YET_GIVEN[code]))
+        elif code not in expected:
+            problems.append("no behaviour test in tests/check.py expects %s in its output" % code)
         # A code survives any locale, terminal and search: ASCII alone.
         if not re.fullmatch(r"[a-z0-9]+(-[a-z0-9]+)*", code):
             problems.append("the code %r is not ASCII letters, digits and hyphens" % code)
@@ -140,6 +177,9 @@ def check_codes_documented(host):
                 problems.append("%s gives %s as %s, the table as %s" % (page, code, listed[code], levels[code]))
     if len(table) < 40:
         problems.append("only %d codes found in the table: the search has lost its way" % len(table))
+    if set(NOT_YET_GIVEN) - set(levels):
+        problems.append("NOT_YET_GIVEN names codes the check does not give: %s" % ", ".join(
+            sorted(set(NOT_YET_GIVEN) - set(levels))))
     return "\n".join(problems)
 
 if __name__ == "__main__":
