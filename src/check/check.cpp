@@ -22,6 +22,7 @@
 #include "check/fast_country.h"
 #include "check/ledger.h"
 #include "check/meaning.h"
+#include "check/places.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
 #include "os/os.h"
@@ -107,50 +108,6 @@ std::size_t tagsIn(std::string_view line) {
     return n;
 }
 
-constexpr std::size_t places = 6;
-constexpr std::size_t index(Place place) { return static_cast<std::size_t>(place); }
-
-Place after(Place place) {
-    return place == Place::closing ? Place::opening : static_cast<Place>(index(place) + 1);
-}
-
-// The value a value line holds.
-Value valueAt(Place place) {
-    return place == Place::name         ? Value::name
-           : place == Place::population ? Value::population
-                                        : Value::area;
-}
-
-// The value lines, in order.
-constexpr Place valuePlaces[] = {Place::name, Place::population, Place::area};
-
-// The tag names the data file's documentation gives the values: they mean
-// what they say, wherever they stand. Other names are learnt from the file.
-std::string_view documentedTag(Place place) {
-    switch (place) {
-        case Place::name:
-            return "nimi";
-        case Place::population:
-            return "rahvaarv";
-        case Place::area:
-            return "pindala";
-        default:
-            return {};
-    }
-}
-
-// The value line a documented tag names, if it is one.
-std::optional<Place> placeNamedBy(std::string_view tag) {
-    for (const Place place : valuePlaces) {
-        if (tag == documentedTag(place)) {
-            return place;
-        }
-    }
-    return std::nullopt;
-}
-
-bool documented(std::string_view tag) { return placeNamedBy(tag).has_value(); }
-
 // The file's layout as its countries have it: the tag each line of a
 // country begins with (the header's is the list's own). The format never
 // reads tag names, so any work, but a file uses the same ones throughout.
@@ -167,39 +124,6 @@ struct Layout {
     }
     void forget(Place place) { known[index(place)] = false; }
 };
-
-// How the messages name each place of a country, in the forms they need:
-// the line ("nime rida"), its value's stem, for "nime ja rahvaarvu rida"
-// and as an object ("loeb nime ..."), the line as a place ("nime real"),
-// and the value as what a line is read as ("... nimeks").
-struct PlaceWords {
-    const char* line;
-    const char* stem;
-    const char* on;
-    const char* as;
-};
-constexpr PlaceWords placeWords[places] = {
-    {"päis", "päise", "päises", "päiseks"},
-    {"algusmärgendi rida", "algusmärgendi", "algusmärgendi real", "algusmärgendiks"},
-    {"nime rida", "nime", "nime real", "nimeks"},
-    {"rahvaarvu rida", "rahvaarvu", "rahvaarvu real", "rahvaarvuks"},
-    {"pindala rida", "pindala", "pindala real", "pindalaks"},
-    {"lõpumärgendi rida", "lõpumärgendi", "lõpumärgendi real", "lõpumärgendiks"},
-};
-const PlaceWords& wordsFor(Place place) { return placeWords[index(place)]; }
-
-// Where a line of a country stands, as a message names it.
-const char* placeName(Place place) { return wordsFor(place).line; }
-
-// A value line, as a message says „on the name line“.
-const char* onPlace(Place place) { return wordsFor(place).on; }
-
-std::string shownTag(std::string_view tag) {
-    std::string out = "<";
-    shown::append(out, tag);
-    out += '>';
-    return out;
-}
 
 // The line checker's findings on the layout: where the report reads
 // another line than the file's layout has there, or a line more. They say
@@ -1226,10 +1150,6 @@ std::string inThousandths(std::int64_t thousandths) {
         out += ',' + digits;
     }
     return out;
-}
-
-const char* valueStem(Value v) {
-    return v == Value::name ? "nimi" : v == Value::population ? "rahvaarv" : "pindala";
 }
 
 }  // namespace
