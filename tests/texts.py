@@ -104,9 +104,12 @@ def check_codes_documented(host):
     words = {"error": "viga", "warning": "hoiatus", "note": "märkus"}
     levels = {code: words[level] for _, code, level in table}
     source = ""
-    for name in ["check.cpp", "comparison.h", "value_rules.h"]:
-        with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
-            source += f.read()
+    # Every source of the check's but the table itself.
+    folder = os.path.join(root, "src", "check")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith((".cpp", ".h")) and name != "codes.h":
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                source += f.read()
     with open(os.path.join(root, "tests", "check.py"), encoding="utf-8") as f:
         tests = f.read()
     problems = []

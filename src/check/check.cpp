@@ -20,9 +20,11 @@
 #include "check/comparison.h"
 #include "check/diagnostic.h"
 #include "check/fast_country.h"
+#include "check/judge.h"
 #include "check/ledger.h"
 #include "check/meaning.h"
 #include "check/places.h"
+#include "check/progress.h"
 #include "check/value_rules.h"
 #include "check/xml.h"
 #include "os/os.h"
@@ -148,9 +150,7 @@ bool explainsOnly(std::string_view kind) {
 class Checker {
 public:
     Checker(Input& in, Reporter& reporter)
-        : in_(in), reporter_(reporter), ledger_(reporter), xml_(meant_) {
-        xml_.replaceIllFormed();
-    }
+        : in_(in), reporter_(reporter), ledger_(reporter), judge_(in, ledger_, progress_) {}
 
     // The hooks readList() calls, header() below among them, with the
     // report's view of each line; the report's readings are kept for the
@@ -159,43 +159,35 @@ public:
         if (tookFast(line)) {
             return;
         }
-        reading_.opening = in_.lineNumber;
+        judge_.readOpening(in_.lineNumber);
         feed(line);
     }
     void name(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
-        const std::string_view v = parse(line);
-        reading_.name.assign(v.data(), v.size());
+        judge_.readName(parse(line));
         feed(line);
     }
     void population(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
-        reading_.rahvaarv = populationOf(line);
+        judge_.readPopulation(populationOf(line));
         feed(line);
     }
     void area(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
-        reading_.pindala = areaOf(line);
+        judge_.readArea(areaOf(line));
         feed(line);
     }
     bool countryRead() {
-        lastCountryLine_ = in_.lineNumber;
-        if (fast_) {
-            ++reportCountries_;
-            return reporter_.outputOk();
-        }
-        ++reportCountries_;
-        if (!xmlOver_ && !counting_) {
-            read_.push_back(reading_);
-            if (read_.size() > mostAhead) {
-                fallenBehind();
-            }
+        progress_.lastCountryLine = in_.lineNumber;
+        ++progress_.reportCountries;
+        if (!fast_) {
+            judge_.countryRead();
         }
         return reporter_.outputOk();
     }
@@ -208,9 +200,9 @@ public:
     }
 
     void header(std::string_view line) {
-        lastNumber_ = in_.lineNumber;
-        lastLine_ = line.size();
-        lastUnended_ = !in_.linesLeft;
+        progress_.lastNumber = in_.lineNumber;
+        progress_.lastLine = line.size();
+        progress_.lastUnended = !in_.linesLeft;
         if (line.substr(0, 3) == "\xEF\xBB\xBF") {  // data: a byte-order mark
             line.remove_prefix(3);
         }
@@ -219,9 +211,9 @@ public:
         // is said once, as what it is, and nothing else is.
         if (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF" ||
             line.find('\0') != std::string_view::npos) {
-            wide_ = true;
+            progress_.wide = true;
             state_ = State::listDone;
-            xmlOver_ = true;
+            judge_.stopReading();
             post(Level::error, 1, 1,
                  "fail on UTF-16 või UTF-32 kodeeringus: aruanne loeb selle baite nii, nagu need "
                  "on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta fail UTF-8-s",
@@ -234,14 +226,14 @@ public:
                        line.find('[') != std::string_view::npos &&
                        line.find("]>") == std::string_view::npos;
         crammed_ = tagsIn(line) > 2;
-        toXml(line);
+        judge_.toXml(line);
     }
 
     // Where the report stops reading: at `line`, which it took for the list's
     // end (and the check, as every line, judges), or at the end of the input.
     void reportStopped(scan::Padded line) {
         feed(line);
-        reportEnd_ = in_.lineNumber;
+        progress_.reportEnd = in_.lineNumber;
     }
 
     // Lines after the report has stopped, which it never reads.
@@ -266,19 +258,14 @@ private:
                                explainsOnly(code);
         ledger_.post(Diagnostic{level, line, column, std::move(message), code}, value, tentative);
     }
-    // The same, put among what is held at its line, for what the comparison
-    // finds after the lines around it have been said.
-    void insert(Level level, std::size_t line, std::size_t column, std::string message,
-                const char* code) {
-        ledger_.insert(Diagnostic{level, line, column, std::move(message), code});
-    }
     void say(Level level, std::size_t column, std::string message, const char* code) {
-        post(level, lastNumber_, column, std::move(message), code);
+        post(level, progress_.lastNumber, column, std::move(message), code);
     }
     // A rule's fault, of the value `value` where it speaks of one.
     void say(const Found& fault, std::size_t column, std::optional<Value> value = std::nullopt) {
         if (fault) {
-            post(fault->level, lastNumber_, column + fault->at, fault->message, fault->code, value);
+            post(fault->level, progress_.lastNumber, column + fault->at, fault->message,
+                 fault->code, value);
         }
     }
     void feed(scan::Padded line);
@@ -292,7 +279,6 @@ private:
                      std::string_view tag, bool said = false);
     void seek(std::string_view line);
     bool resolvePending(scan::Padded line, std::string_view tag);
-    void sayStep(std::size_t number, std::size_t column);
     void beginCountry(scan::Padded line);
     void checkValue(scan::Padded line, Place place);
     bool moreLines(std::string_view line, std::size_t most);
@@ -411,10 +397,10 @@ private:
                !holdsOtherLines(line, own, true);
     }
     void sayUnread(scan::Padded line) {
-        unreadSaid_ = true;
+        progress_.unreadSaid = true;
         say(Level::error, firstColumn(line),
             "aruanne ei loe siin algavat riiki ega järgmisi, sest tema jaoks lõpeb loetelu real " +
-                std::to_string(reportEnd_),
+                std::to_string(progress_.reportEnd),
             code::riikLoeteluJarel);
     }
     // The tag a place's line begins with, after a space; nothing while it is unknown.
@@ -431,47 +417,20 @@ private:
     // The fast path (fast_country.h): a country of the common shape, taken
     // whole where nothing of the general path is still held for it.
     bool tookFast(scan::Padded line);
-    bool caughtUp();
-    void tookShape(const fast::Shape& shape);
     void passedFast(scan::Padded line) {
-        lastNumber_ = in_.lineNumber;
-        lastLine_ = line.size();
-        lastUnended_ = !in_.linesLeft;
+        progress_.lastNumber = in_.lineNumber;
+        progress_.lastLine = line.size();
+        progress_.lastUnended = !in_.linesLeft;
     }
-
-    // The comparison's steps: the lines handed to the XML reader, each
-    // country it reads judged once the line checker has passed its lines,
-    // and what is held said once nothing still to be judged speaks of it.
-    void toXml(std::string_view line);
-    void judge(bool end);
-    void judgeNext();
-    void judgeCountry(const MeantCountry& meant, const ReadCountry& read);
-    void notInFile(const ReadCountry& read);
-    void notRead(const MeantCountry& meant);
-    void xmlStopped();
-    static std::string notXml(const std::string& why);
-    void fallenBehind();
-    void flush(bool end);
-    bool errorIn(std::size_t from, std::size_t to, bool valuesToo) const {
-        return ledger_.errorIn(from, to, valuesToo);
-    }
-
-    // The most countries the report may read ahead of the XML reader (inside
-    // a comment that hides them from XML, say) before the check stops
-    // comparing: what is kept for the comparison stays small.
-    static constexpr std::size_t mostAhead = 1 << 12;
-    static constexpr std::size_t xmlPiece = 1 << 14;
 
     Input& in_;
     Reporter& reporter_;
     Ledger ledger_;
 
     // Where the reading stands: the last line fed, and what the file is.
-    std::size_t lastNumber_ = 0;  // the last line fed, so that the end's repeats are passed over
-    std::size_t lastLine_ = 0;    // its length
-    bool lastUnended_ = false;    // it was the input's last line, with no line feed
-    std::size_t reportEnd_ = 0;   // where the report stopped reading, 0 while it reads
-    bool wide_ = false;           // the file is in UTF-16 or UTF-32
+    Progress progress_;
+    // The comparison, which judges.
+    Judge judge_;
 
     // The line checker: the file's own layout, and where in it the next line stands.
     Layout layout_;
@@ -502,9 +461,6 @@ private:
     std::string name_;             // this country's name
     std::int64_t population_ = 0;  // this country's population
     bool populationRead_ = false;
-    std::size_t reportCountries_ = 0;  // the countries the report lists
-    std::size_t lastCountryLine_ = 0;  // where the last of them ends
-    std::size_t lostAt_ = 0;           // where the file's meaning became unknown
 
     // What is said once a file: the first name that is not UTF-8 (line 0:
     // none yet) and what every such name tells of the code page; the
@@ -513,29 +469,6 @@ private:
     std::size_t encodingColumn_ = 0;
     std::string encodingName_;
     CodePage codePage_;
-    bool unreadSaid_ = false;
-    bool stepSaid_ = false;
-
-    // The comparison: the file as XML means it beside the report's reading.
-    MeantCountries meant_;
-    xml::Reader xml_;
-    bool xmlOver_ = false;     // the XML reading has ended, and what ended it been said
-    bool counting_ = false;    // the comparison has stopped, XML only counts the countries
-    std::size_t unread_ = 0;   // the bytes added to the XML reader since it last read
-    ReadCountry reading_;      // the country the report is reading
-    Queue<ReadCountry> read_;  // the countries the report has read, not yet judged
-    bool unmatchedSaid_ = false;
-    bool hiddenRun_ = false;  // the last country the report read is none to XML
-    bool otherTagsSaid_ = false;
-    bool otherAttributeSaid_ = false;
-
-    // What the line checker's accounts before line `before` come to, once the
-    // comparison has judged the countries there (Ledger::settle()).
-    void settle(std::size_t before, bool misread) {
-        if (ledger_.settle(before, misread)) {
-            stepSaid_ = false;
-        }
-    }
 
     // The country the fast path is taking, while the report hands its lines over.
     bool fast_ = false;
@@ -549,18 +482,18 @@ void Checker::feed(scan::Padded line) {
     fastRun_ = false;
     // Once the input has ended inside a country, the report's reads repeat
     // the last line: it is the same line, and was judged once.
-    if (in_.lineNumber == lastNumber_ || wide_) {
-        lastNumber_ = in_.lineNumber;
+    if (in_.lineNumber == progress_.lastNumber || progress_.wide) {
+        progress_.lastNumber = in_.lineNumber;
         return;
     }
-    lastNumber_ = in_.lineNumber;
-    lastLine_ = line.size();
-    lastUnended_ = !in_.linesLeft;
+    progress_.lastNumber = in_.lineNumber;
+    progress_.lastLine = line.size();
+    progress_.lastUnended = !in_.linesLeft;
     judgeLine(line);
     if (shapeLines_ != 0) {
         --shapeLines_;
     } else {
-        toXml(line);
+        judge_.toXml(line);
     }
 }
 
@@ -579,7 +512,7 @@ void Checker::judgeLine(scan::Padded line) {
         case State::listDone:
             // Countries after the list's end, which the report never reads:
             // said once, and not checked.
-            if (reportEnd_ != 0 && !unreadSaid_ && layout_.has(Place::opening) &&
+            if (progress_.reportEnd != 0 && !progress_.unreadSaid && layout_.has(Place::opening) &&
                 tagOf(line) == layout_.of(Place::opening)) {
                 sayUnread(line);
             }
@@ -631,7 +564,7 @@ void Checker::atOpening(scan::Padded line) {
     const std::string_view tag = tagOf(line);
     // More lines of a header that begins with a declaration, a comment or a
     // DOCTYPE, before the list's own line.
-    if (countries_ == 0 && !layoutConfirmed_ && !stepSaid_ && headerLike(headerLine_) &&
+    if (countries_ == 0 && !layoutConfirmed_ && !ledger_.stepSaid() && headerLike(headerLine_) &&
         (doctypeOpen_ || headerLike(line))) {
         const std::string_view text = line;
         if (doctypeOpen_ && text.find("]>") != std::string_view::npos) {
@@ -641,8 +574,8 @@ void Checker::atOpening(scan::Padded line) {
                 // The list opens on this line too: its countries come in step
                 // with the file, and out of step with the report.
                 layout_.learn(Place::header, tagOf(after.substr(lt)));
-                sayHeader(lastNumber_);
-                sayStep(lastNumber_ + 1, 1);
+                sayHeader(progress_.lastNumber);
+                ledger_.sayStep(progress_.lastNumber + 1, 1);
             }
         }
         return;
@@ -667,7 +600,7 @@ void Checker::atOpening(scan::Padded line) {
     }
     if (moreLines(line, 1)) {
         // What the line holds is said; that the report reads on out of step follows.
-        outOfStepAt(lastNumber_, line, Place::opening, tag, true);
+        outOfStepAt(progress_.lastNumber, line, Place::opening, tag, true);
         return;
     }
     if (opensCountry(tag)) {
@@ -679,10 +612,10 @@ void Checker::atOpening(scan::Padded line) {
 
 void Checker::beginCountry(scan::Padded line) {
     ++countries_;
-    countryStart_ = lastNumber_;
+    countryStart_ = progress_.lastNumber;
     populationRead_ = false;
     name_.clear();
-    if (reportEnd_ != 0 && !unreadSaid_) {
+    if (progress_.reportEnd != 0 && !progress_.unreadSaid) {
         sayUnread(line);
     }
     const std::string_view tag = tagOf(line);
@@ -723,7 +656,7 @@ bool Checker::twoHeaderLines(scan::Padded line) {
                  " esimese riigi algusmärgendi reaks ja kõik järgmised read nihkes",
              code::paisLiiast);
     }
-    sayStep(lastNumber_, firstColumn(line));
+    ledger_.sayStep(progress_.lastNumber, firstColumn(line));
     layout_.learn(Place::header, layout_.of(Place::opening));
     layout_.forget(Place::opening);
     countries_ = 0;
@@ -771,7 +704,7 @@ void Checker::atCountryLine(scan::Padded line) {
     inPlace = inPlace || closingPassedOver;
     if (!inPlace && valueLine && misspeltValue(line, place, tag)) {
         pending_ = true;
-        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, true};
+        held_ = Pending{progress_.lastNumber, std::string(line), std::string(tag), place, true};
         held_.line.append(scan::slack, '\0');
         return;
     }
@@ -781,7 +714,7 @@ void Checker::atCountryLine(scan::Padded line) {
     }
     if (valueLine && named.has_value() && named == after(place)) {
         pending_ = true;
-        held_ = Pending{lastNumber_, std::string(line), std::string(tag), place, false};
+        held_ = Pending{progress_.lastNumber, std::string(line), std::string(tag), place, false};
         place_ = after(place);
         return;
     }
@@ -801,7 +734,7 @@ void Checker::atCountryLine(scan::Padded line) {
     const std::size_t most = valueLine ? 2 : 1;
     if (!closingPassedOver && tagsIn(line) > 2 && (!valueLine || holdsOtherLines(line, tag)) &&
         moreLines(line, most)) {
-        outOfStepAt(lastNumber_, line, place, tag, true);
+        outOfStepAt(progress_.lastNumber, line, place, tag, true);
         return;
     }
     if (valueLine) {
@@ -810,16 +743,6 @@ void Checker::atCountryLine(scan::Padded line) {
         layoutConfirmed_ = true;
     }
     place_ = after(place);
-}
-
-// That the report reads out of step from line `number` on: said once.
-void Checker::sayStep(std::size_t number, std::size_t column) {
-    if (!stepSaid_) {
-        stepSaid_ = true;
-        post(Level::note, number, column,
-             "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest riigist",
-             code::nihe);
-    }
 }
 
 // Out of step, the next country's opening line is looked for.
@@ -839,11 +762,11 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
     if (held_.misspelt && tag != documentedTag(earlier)) {
         // The held line was the value, its tag misspelt (which the
         // comparison names): judged as the value it is, then this line.
-        const std::size_t number = lastNumber_;
-        lastNumber_ = held_.number;
+        const std::size_t number = progress_.lastNumber;
+        progress_.lastNumber = held_.number;
         const std::size_t length = held_.line.size() - scan::slack;
         checkValue(scan::Padded::inBuffer(held_.line.data(), length), earlier);
-        lastNumber_ = number;
+        progress_.lastNumber = number;
         place_ = after(earlier);
         atCountryLine(line);
         return true;
@@ -871,7 +794,7 @@ bool Checker::resolvePending(scan::Padded line, std::string_view tag) {
 }
 
 void Checker::outOfStep(scan::Padded line, Place expected, std::string_view tag) {
-    outOfStepAt(lastNumber_, line, expected, tag);
+    outOfStepAt(progress_.lastNumber, line, expected, tag);
 }
 
 void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expected,
@@ -911,7 +834,7 @@ void Checker::outOfStepAt(std::size_t number, std::string_view line, Place expec
     if (!said) {
         post(Level::error, number, firstColumn(line), message, kind);
     }
-    sayStep(number, firstColumn(line));
+    ledger_.sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
     if (!layoutConfirmed_) {
         for (const Place p : valuePlaces) {
@@ -947,7 +870,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
             name_.assign(v.data(), v.size());
             // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
             if (v.empty() && !misread) {
-                post(Level::warning, lastNumber_, column,
+                post(Level::warning, progress_.lastNumber, column,
                      "nimi on tühi; aruanne loeb nimeks tühja teksti", code::nimiTuhi, Value::name);
             } else if (!misread) {
                 say(nameFault(v), column, Value::name);
@@ -957,7 +880,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
             if (const std::size_t at = firstNotUtf8(v); at != std::string_view::npos) {
                 codePage_.add(v);
                 if (encodingNumber_ == 0) {
-                    encodingNumber_ = lastNumber_;
+                    encodingNumber_ = progress_.lastNumber;
                     encodingColumn_ = column + at;
                     encodingName_.assign(v.data(), v.size());
                 }
@@ -997,11 +920,11 @@ void Checker::checkValue(scan::Padded line, Place place) {
 bool Checker::tookFast(scan::Padded line) {
     // Right after a country taken so, nothing has changed that these ask.
     if (!fastRun_ &&
-        (!fastAllowed_ || xmlOver_ || counting_ || wide_ || pending_ || state_ != State::inStep ||
-         place_ != Place::opening || !layoutConfirmed_ || reportEnd_ != 0 ||
-         !layout_.is(Place::opening, "riik") || !layout_.is(Place::closing, "/riik") ||
-         !layout_.is(Place::name, "nimi") || !layout_.is(Place::population, "rahvaarv") ||
-         !layout_.is(Place::area, "pindala"))) {
+        (!fastAllowed_ || !judge_.comparing() || progress_.wide || pending_ ||
+         state_ != State::inStep || place_ != Place::opening || !layoutConfirmed_ ||
+         progress_.reportEnd != 0 || !layout_.is(Place::opening, "riik") ||
+         !layout_.is(Place::closing, "/riik") || !layout_.is(Place::name, "nimi") ||
+         !layout_.is(Place::population, "rahvaarv") || !layout_.is(Place::area, "pindala"))) {
         return false;
     }
     const std::less<const char*> before;
@@ -1012,20 +935,21 @@ bool Checker::tookFast(scan::Padded line) {
         return false;
     }
     const bool plain = fast::valuesOf(shape, country);
-    if ((!fastRun_ && !caughtUp()) || !meant_.plainChildren() ||
-        !xml_.passOver(static_cast<std::size_t>(shape.end - line.data()), 5, 1)) {
+    if ((!fastRun_ && !judge_.caughtUp()) ||
+        !judge_.passOver(static_cast<std::size_t>(shape.end - line.data()))) {
         return false;
     }
     if (!plain) {
-        tookShape(shape);
+        // What XML reads of it is known; its lines go to the line checker alone.
+        judge_.tookShape(shape);
+        shapeLines_ = 5;
         return false;
     }
     // As the line checker and the comparison would have left it.
     ++countries_;
     countryStart_ = in_.lineNumber;
     openingBare_ = true;
-    hiddenRun_ = false;
-    meant_.passed(in_.lineNumber + 4);
+    judge_.tookCountry(in_.lineNumber);
     fastCountry_ = country;
     fast_ = true;
     fastRun_ = true;
@@ -1033,429 +957,10 @@ bool Checker::tookFast(scan::Padded line) {
     return true;
 }
 
-// A country of the common shape whose values are not all plain: what XML
-// reads of it is plain to see (its texts are plain text, which XML takes
-// byte for byte, each where it stands), so it is put among the countries
-// XML has read as the reader would have put it, and its lines go to the
-// line checker alone, whose rules and the comparison judge it as ever.
-void Checker::tookShape(const fast::Shape& shape) {
-    MeantCountry country = fast::meantOf(shape, in_.lineNumber);
-    meant_.passed(country.end);
-    meant_.done.push_back(std::move(country));
-    shapeLines_ = 5;
-}
-
-// The general path brought to where the fast one can take over: the lines
-// fed so far read as XML, and each country read whole judged, where it is
-// the one the report read at the same line. False where anything is left.
-bool Checker::caughtUp() {
-    if (unread_ != 0) {
-        xml_.feed();
-        unread_ = 0;
-    }
-    if (xml_.done()) {
-        return false;
-    }
-    while (!meant_.done.empty() && !read_.empty() && meant_.done.front().end <= lastNumber_ &&
-           read_.front().opening == meant_.done.front().start.line) {
-        judgeCountry(meant_.done.front(), read_.front());
-        read_.pop_front();
-        meant_.done.pop_front();
-    }
-    if (!meant_.done.empty() || !read_.empty() || meant_.openCountry() != 0) {
-        return false;
-    }
-    // What is held for the lines judged is said, as after any judging.
-    flush(false);
-    return true;
-}
-
-// Each line goes to the XML reader as the file holds it: the report's lines
-// have lost their line feeds (and a CR before one, which XML drops too).
-// They go in pieces of some kilobytes, which the reader reads with fewer
-// constructs cut short than a line at a time.
-void Checker::toXml(std::string_view line) {
-    if (xmlOver_) {
-        return;
-    }
-    // A line of many pieces goes in piece by piece, each read as it comes:
-    // what the reader reads as it goes (a comment) is let go as it goes,
-    // not held beside the report's own copy of the line.
-    while (line.size() > xmlPiece) {
-        xml_.feed(line.substr(0, xmlPiece));
-        line.remove_prefix(xmlPiece);
-    }
-    xml_.add(line, in_.linesLeft ? "\n" : "");
-    unread_ += line.size() + 1;
-    if (unread_ >= xmlPiece) {
-        xml_.feed();
-        unread_ = 0;
-        judge(false);
-    }
-}
-
-void Checker::judge(bool end) {
-    if (end && !xmlOver_) {
-        xml_.feed();
-    }
-    if (counting_) {
-        meant_.done.clear();
-    }
-    // A country is judged once the line after it is, where the line checker
-    // says what a line it held back was.
-    while (!meant_.done.empty() && (end || meant_.done.front().end < lastNumber_)) {
-        judgeNext();
-    }
-    if (!xmlOver_ && (xml_.done() || end)) {
-        xmlStopped();
-    }
-    if (end) {
-        // After the last country: the report read as many as the file holds,
-        // or what the line checker found left some out or added some.
-        const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
-        settle(std::numeric_limits<std::size_t>::max(),
-               !wholeXml || meant_.count() != reportCountries_);
-    }
-    flush(end);
-}
-
-void Checker::judgeNext() {
-    const MeantCountry& meant = meant_.done.front();
-    while (!read_.empty() && read_.front().opening < meant.start.line) {
-        notInFile(read_.front());
-        read_.pop_front();
-    }
-    if (!read_.empty() && read_.front().opening == meant.start.line) {
-        judgeCountry(meant, read_.front());
-        read_.pop_front();
-    } else {
-        notRead(meant);
-    }
-    meant_.done.pop_front();
-}
-
-namespace {
-
-// A value in thousandths as a person writes it: 45339 as 45,339, 5000 as 5.
-std::string inThousandths(std::int64_t thousandths) {
-    const bool minus = thousandths < 0;
-    const std::uint64_t n = minus ? 0 - static_cast<std::uint64_t>(thousandths)
-                                  : static_cast<std::uint64_t>(thousandths);
-    std::string out = (minus ? "-" : "") + std::to_string(n / 1000);
-    if (const std::uint64_t rest = n % 1000; rest != 0) {
-        std::string digits = std::to_string(rest + 1000).substr(1);
-        while (digits.back() == '0') {
-            digits.pop_back();
-        }
-        out += ',' + digits;
-    }
-    return out;
-}
-
-}  // namespace
-
-void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
-    hiddenRun_ = false;
-    const Verdict verdict = compare(meant, read, xml_.codePage());
-    if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
-        otherTagsSaid_ = true;
-        insert(
-            Level::warning, meant_.otherTags().line, meant_.otherTags().column,
-            "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja <pindala>: "
-            "kontroll võtab, nagu aruannegi, iga riigi esimese väärtuse nimeks, teise rahvaarvuks "
-            "ja kolmanda pindalaks; kontrolli lubadus kehtib ainult nende märgendite kohta",
-            code::muudMargendid);
-    }
-    if (meant_.otherAttributeAt().line != 0 && !otherAttributeSaid_) {
-        otherAttributeSaid_ = true;
-        insert(Level::warning, meant_.otherAttributeAt().line, meant_.otherAttributeAt().column,
-               "väärtuse elemendil on atribuut " + shown::quoted(meant_.otherAttribute()) +
-                   ", mille tähendust kontroll ei tea; aruanne atribuute ei loe",
-               code::atribuut);
-    }
-    const std::size_t from = meant.start.line;
-    const std::size_t to = meant.end;
-    // A country read as meant where it begins: the report is in step there,
-    // and what the line checker found before it misread nothing.
-    if (verdict.any()) {
-        settle(to + 1, true);
-    } else {
-        settle(from, false);
-    }
-    const bool layoutFault = errorIn(from, to, false);
-    for (std::size_t k = 0; k < valueCount; ++k) {
-        const Value value = static_cast<Value>(k);
-        const bool ruled = ledger_.rule(from, to, value, verdict.differs[k]);
-        if (!verdict.differs[k] || ruled || layoutFault) {
-            continue;
-        }
-        const MeantValue& v = meant.of(value);
-        const xml::Position at = v.present ? v.at : meant.start;
-        std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
-        const char* kind = code::aruanneErineb;
-        if (value == Value::name) {
-            const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
-                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
-            });
-            if (!v.present || v.nested || v.twice) {
-                message = "real " + std::to_string(meant.start.line) + " algaval riigil " +
-                          (!v.present ? std::string("pole XML-i järgi nime")
-                           : v.nested ? std::string("on nimes teine element")
-                                      : std::string("on kaks nime")) +
-                          ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
-                          "kirjutab nimeks " +
-                          shown::quoted(read.name);
-            } else if (control != v.text.end()) {
-                // The names are the same: what differs is what the terminal makes of it.
-                std::string shownControl;
-                shown::append(shownControl, std::string_view(&*control, 1));
-                message +=
-                    "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
-            } else {
-                message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
-            }
-        } else {
-            const bool population = value == Value::population;
-            const meaning::Value m = population ? verdict.rahvaarv : verdict.pindala;
-            const std::string reading =
-                population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
-            if (!v.present && !meant.unknownTag.empty()) {
-                kind = code::tundmatuMargend;
-                message = "märgend " + shownTag(meant.unknownTag) +
-                          " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
-                          "nii et riigil " +
-                          shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
-                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
-                          reading;
-                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
-                continue;
-            }
-            if (v.nested || v.twice) {
-                kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
-                message += (v.nested ? std::string("väärtuses on teine element")
-                                     : "riigil " + shown::quoted(meant.of(Value::name).text) +
-                                           " on see väärtus kaks korda") +
-                           ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
-                           "väärtuseks " +
-                           reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (v.present && !v.scale.known) {
-                kind = code::atribuudiUhik;
-                message +=
-                    "atribuut " + shown::quoted(v.scale.said) +
-                    (v.scale.nameUnknown ? " näib andvat väärtusele ühiku, aga kontroll ei tunne "
-                                           "atribuudi nime"
-                                         : " annab väärtusele ühiku, mida kontroll ei tunne") +
-                    ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
-                    "väärtuseks " +
-                    reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!v.present) {
-                kind = code::arvTundmatu;
-                message = "real " + std::to_string(meant.start.line) +
-                          " algaval riigil pole XML-i järgi " +
-                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
-                          reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!meaning::known(m)) {
-                kind = code::arvTundmatu;
-                message +=
-                    "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
-                    "väärtuseks " +
-                    reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else {
-                message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
-                           (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
-                                          : std::string()) +
-                           " on see " + inThousandths(m.thousandths) +
-                           (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
-                           verdict.printed +
-                           (verdict.meant.empty() || verdict.meant == verdict.printed
-                                ? std::string()
-                                : ", mitte " + verdict.meant);
-            }
-        }
-        insert(Level::error, at.line, at.column, message, kind);
-    }
-}
-
-// A country the report reads where XML reads none: inside a comment, say,
-// or after the list's end.
-// The report reads the countries after it in step: said once for a run of
-// such countries (a comment over several), not as a reading out of step.
-void Checker::notInFile(const ReadCountry& read) {
-    settle(read.opening + 5, true);
-    const bool run = hiddenRun_;
-    hiddenRun_ = true;
-    if (run || stepSaid_ || errorIn(read.opening, read.opening + 4, true)) {
-        return;
-    }
-    insert(Level::error, read.opening, 1,
-           "aruanne loeb siit riigi " + shown::quoted(read.name) +
-               ", mida XML-i järgi siin pole (näiteks on see kommentaaris)",
-           code::riikLiigne);
-}
-
-// A country XML reads that the report does not read as one.
-void Checker::notRead(const MeantCountry& meant) {
-    settle(meant.end + 1, true);
-    // Past the report's list it reads no line: the countries there are the
-    // one fault already said (riik-loetelu-jarel), and no line is out of step.
-    const bool pastList = reportEnd_ != 0 && meant.start.line > reportEnd_;
-    if (unmatchedSaid_ || stepSaid_ || (pastList && unreadSaid_) ||
-        errorIn(meant.start.line, meant.end, true)) {
-        unmatchedSaid_ = unmatchedSaid_ || pastList;
-        return;
-    }
-    unmatchedSaid_ = true;
-    insert(Level::error, meant.start.line, meant.start.column,
-           "siin algab XML-i järgi riik " + shown::quoted(meant.of(Value::name).text) +
-               ", kuid aruanne ei loe seda riigina: tema jaoks ei alga real " +
-               std::to_string(meant.start.line) + " ükski riik",
-           code::riikLugemata);
-    if (!pastList) {
-        sayStep(meant.start.line, meant.start.column);
-    }
-}
-
-// The XML reading ended: read whole, or stopped where the file is no XML
-// or holds what the reader does not read. Past that the file's meaning is
-// not known, so that is a fault, unless one is said already where the
-// reading stopped (a missing line, which leaves a tag unclosed).
-void Checker::xmlStopped() {
-    xmlOver_ = true;
-    const xml::Result& r = xml_.done() ? xml_.result() : xml_.finish();
-    if (r.outcome == xml::Outcome::read) {
-        return;
-    }
-    // Past here what the file means is not known: what the line checker
-    // found is a fault.
-    settle(std::numeric_limits<std::size_t>::max(), true);
-    // Where the construct that is not read began: the country open, or at
-    // the file's end, the lines after the last country.
-    const bool atTheEnd = r.offset >= xml_.fed();
-    std::size_t from = meant_.openCountry() != 0 ? meant_.openCountry()
-                       : atTheEnd                ? meant_.lastEnd() + 1
-                                                 : r.line;
-    if (r.opened != 0) {
-        from = std::min(from, r.opened);
-    }
-    if (errorIn(from, r.line, true) || (atTheEnd && ledger_.errorsSaid() != 0)) {
-        return;
-    }
-    // A warning said there (a closing tag missing) is what leaves the file
-    // no XML: it is the error.
-    Diagnostic* said = ledger_.lastWarningIn(from, r.line);
-    // A reference the value rules read (&#XFC; as ü) where XML stops: what
-    // they said of it is not so, and the file's end as XML is the fault.
-    if (said != nullptr && said->code == code::viideNimes && said->line == r.line &&
-        r.entity.empty() && r.outcome == xml::Outcome::notWellFormed) {
-        *said = Diagnostic{Level::error, r.line, r.column, notXml(r.why), code::xmlVigane};
-        lostAt_ = r.line;
-        return;
-    }
-    if (said != nullptr) {
-        {
-            // The cause right after the fault it follows from; past the
-            // file's last line there is nothing further to be unknown.
-            said->level = Level::error;
-            std::string& m = said->message;
-            // The first clause's end, outside any quotation: a name may
-            // hold a ';' or a ':' of its own.
-            std::size_t clause = 0;
-            for (bool quoted = false; clause < m.size(); ++clause) {
-                if (m.compare(clause, 3, "„") == 0) {
-                    quoted = true;
-                } else if (m.compare(clause, 3, "“") == 0) {
-                    quoted = false;
-                } else if (!quoted && (m[clause] == ';' || m[clause] == ':')) {
-                    break;
-                }
-            }
-            const bool atLastLine = said->line >= lastNumber_;
-            if (clause < m.size() && m[clause] == ':') {
-                m[clause] = ';';
-            }
-            lostAt_ = atLastLine ? 0 : r.line;
-            m.insert(std::min(clause, m.size()),
-                     atLastLine ? ", nii et fail pole korrektne XML"
-                                : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
-                                  "see siit alates tähendab");
-            return;
-        }
-    }
-    lostAt_ = r.line;
-    if (!r.entity.empty()) {
-        insert(Level::error, r.line, r.column,
-               "viide " + shown::quoted("&" + r.entity + ";") +
-                   " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
-                   "ja XML-i lugeja lõpetab siin veaga; kirjuta viite asemel märk ise",
-               code::tundmatuViide);
-    } else if (r.outcome == xml::Outcome::unsupported) {
-        insert(Level::error, r.line, r.column,
-               "siin on " + r.why +
-                   ", mida kontroll ei loe, nii et kontroll ei saa teada, mida fail siit alates "
-                   "tähendab",
-               code::xmlTundmatu);
-    } else {
-        insert(Level::error, r.line, r.column, notXml(r.why), code::xmlVigane);
-    }
-}
-
-std::string Checker::notXml(const std::string& why) {
-    return "fail pole siin korrektne XML: " + why +
-           "; aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit "
-           "alates tähendab";
-}
-
-// The report far ahead of the XML reader: the countries it reads are none
-// to XML (a comment over thousands of them).
-void Checker::fallenBehind() {
-    if (read_.empty()) {
-        // What is held, past any bound: the line checker's messages, while
-        // XML reads one construct over countless lines (a comment).
-        xmlOver_ = true;
-        meant_.done.clear();
-        return;
-    }
-    settle(std::numeric_limits<std::size_t>::max(), true);
-    const ReadCountry& first = read_.front();
-    if (!errorIn(first.opening, lastNumber_, true)) {
-        insert(Level::error, first.opening, 1,
-               "aruanne loeb siit alates riike, mida XML-i järgi pole (näiteks on need "
-               "kommentaaris); kontroll ei võrdle faili edasi",
-               code::riikLiigne);
-    }
-    read_.clear();
-    meant_.done.clear();
-    // XML reads on, so that the sum counts the countries the file holds.
-    counting_ = true;
-}
-
-// What is held is said once no country still to be judged can speak of it.
-void Checker::flush(bool end) {
-    if (ledger_.size() > mostAhead && !xmlOver_ && !counting_) {
-        fallenBehind();
-    }
-    std::size_t frontier = std::numeric_limits<std::size_t>::max();
-    if (!end && !xmlOver_ && !counting_) {
-        frontier = !meant_.done.empty()        ? meant_.done.front().start.line
-                   : meant_.openCountry() != 0 ? meant_.openCountry()
-                                               : xml_.line();
-    }
-    if (!end && !read_.empty()) {
-        frontier = std::min(frontier, read_.front().opening);
-    }
-    if (!end && xmlOver_ && !meant_.done.empty()) {
-        frontier = std::min(frontier, meant_.done.front().start.line);
-    }
-    ledger_.sayBefore(frontier, end);
-    if (xmlOver_ && meant_.done.empty()) {
-        read_.clear();
-    }
-}
-
 void Checker::finish() {
-    if (wide_) {
-        flush(true);
-        reporter_.sum(countries_, reportCountries_, false);  // no line of it read as XML
+    if (progress_.wide) {
+        judge_.flush(true);
+        reporter_.sum(countries_, progress_.reportCountries, false);  // no line of it read as XML
         return;
     }
     if (encodingNumber_ != 0) {
@@ -1467,26 +972,27 @@ void Checker::finish() {
         // reads from the lines after it.
         post(Level::error, 1, firstColumn(headerLine_),
              crammedMessage(headerLine_) + "; sellest failist loeb aruanne " +
-                 std::to_string(reportCountries_) + (reportCountries_ == 1 ? " riigi" : " riiki"),
+                 std::to_string(progress_.reportCountries) +
+                 (progress_.reportCountries == 1 ? " riigi" : " riiki"),
              code::mituRidaReal);
     }
     if (pending_) {
         pending_ = false;
         outOfStepAt(held_.number, held_.line, held_.place, held_.tag);
     }
-    const std::size_t last = lastNumber_ == 0 ? 1 : lastNumber_;
+    const std::size_t last = progress_.lastNumber == 0 ? 1 : progress_.lastNumber;
     // A Ctrl-Z byte with text after it ends the file early: that is the fault,
     // and a list left without its closing line only follows from it.
     const bool cut = in_.ctrlZ != nullptr && textAfterCtrlZ(in_);
     if (cut) {
         // The byte after the last line handed out, or the first of a line of its own.
-        const std::size_t line = lastUnended_ ? last : lastNumber_ + 1;
-        const std::size_t column = lastUnended_ ? lastLine_ + 1 : 1;
+        const std::size_t line = progress_.lastUnended ? last : progress_.lastNumber + 1;
+        const std::size_t column = progress_.lastUnended ? progress_.lastLine + 1 : 1;
         post(Level::error, line, column,
              "bait 0x1A (Ctrl+Z) lõpetab sisendi: aruanne ei loe selle järel olevat teksti",
              code::ctrlZ);
     }
-    if (lastNumber_ == 0 && !cut) {
+    if (progress_.lastNumber == 0 && !cut) {
         // No XML at all: said so, as any file that is none.
         post(Level::error, 1, 1, "andmefail on tühi, nii et see pole XML-fail", code::tuhiFail);
     } else if (state_ == State::inStep && place_ == Place::opening && !cut && !crammed_) {
@@ -1506,38 +1012,11 @@ void Checker::finish() {
                  "): puudu on " + missing,
              code::failLopebRiigis);
     }
-    judge(true);
-    // Countries whose tags are other than most countries': the check reads
-    // them by their order, and cannot know whether they are the slip.
-    const auto& layouts = meant_.layouts();
-    if (layouts.size() > 1) {
-        std::size_t most = 0;
-        for (std::size_t i = 1; i < layouts.size(); ++i) {
-            most = layouts[i].countries > layouts[most].countries ? i : most;
-        }
-        for (std::size_t i = 0; i < layouts.size(); ++i) {
-            if (i != most) {
-                insert(Level::error, layouts[i].first.line, layouts[i].first.column,
-                       "riigi " + shown::quoted(layouts[i].name) + " väärtuste märgendid on " +
-                           shown::quoted(layouts[i].tags) + ", enamikul riikidest (" +
-                           std::to_string(layouts[most].countries) + " riigil) aga " +
-                           shown::quoted(layouts[most].tags) +
-                           ": kontroll loeb väärtused nende järjekorra järgi ega tea, kumb on "
-                           "kirjaviga",
-                       code::margendErineb);
-            }
-        }
-    }
-    flush(true);
+    judge_.finish();
     // The countries the file holds: as XML reads them where it read the
     // whole file, which a line out of step does not hide (a country on one
     // line); else as the file's layout has them.
-    const bool wholeXml = xml_.done() && xml_.result().outcome == xml::Outcome::read;
-    // Where the file stopped being XML the check can read before the
-    // report's last country, and no layout the check follows explains it,
-    // how many countries the file holds is not known.
-    const bool known = lostAt_ == 0 || lostAt_ >= lastCountryLine_;
-    reporter_.sum(wholeXml ? meant_.count() : countries_, reportCountries_, known);
+    reporter_.sum(judge_.countries(countries_), progress_.reportCountries, judge_.countKnown());
 }
 
 // Feeds every line of the file that `in` reads to `checker`: through the
