@@ -136,6 +136,125 @@ std::string inThousandths(std::int64_t thousandths) {
     return out;
 }
 
+// What the comparison says of a value the report reads otherwise than the
+// file means it: where, in what words, and its code.
+struct Said {
+    xml::Position at;
+    std::string message;
+    const char* code;
+};
+
+Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict& verdict,
+               Value value) {
+    const MeantValue& v = meant.of(value);
+    const xml::Position at = v.present ? v.at : meant.start;
+    std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
+    const char* kind = code::aruanneErineb;
+    if (value == Value::name) {
+        const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
+        });
+        if (!v.present || v.nested || v.twice) {
+            message = "real " + std::to_string(meant.start.line) + " algaval riigil " +
+                      (!v.present ? std::string("pole XML-i järgi nime")
+                       : v.nested ? std::string("on nimes teine element")
+                                  : std::string("on kaks nime")) +
+                      ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
+                      "kirjutab nimeks " +
+                      shown::quoted(read.name);
+        } else if (control != v.text.end()) {
+            // The names are the same: what differs is what the terminal makes of it.
+            std::string shownControl;
+            shown::append(shownControl, std::string_view(&*control, 1));
+            message +=
+                "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
+        } else {
+            message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
+        }
+    } else {
+        const bool population = value == Value::population;
+        const meaning::Value m = population ? verdict.rahvaarv : verdict.pindala;
+        const std::string reading =
+            population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
+        if (!v.present && !meant.unknownTag.empty()) {
+            kind = code::tundmatuMargend;
+            message = "märgend " + shownTag(meant.unknownTag) +
+                      " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
+                      "nii et riigil " +
+                      shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
+                      (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
+                      reading;
+            return Said{meant.unknownAt, message, kind};
+        }
+        if (v.nested || v.twice) {
+            kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
+            message += (v.nested ? std::string("väärtuses on teine element")
+                                 : "riigil " + shown::quoted(meant.of(Value::name).text) +
+                                       " on see väärtus kaks korda") +
+                       ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
+                       "väärtuseks " +
+                       reading + " ja kirjutab tiheduseks " + verdict.printed;
+        } else if (v.present && !v.scale.known) {
+            kind = code::atribuudiUhik;
+            message +=
+                "atribuut " + shown::quoted(v.scale.said) +
+                (v.scale.nameUnknown ? " näib andvat väärtusele ühiku, aga kontroll ei tunne "
+                                       "atribuudi nime"
+                                     : " annab väärtusele ühiku, mida kontroll ei tunne") +
+                ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
+                "väärtuseks " +
+                reading + " ja kirjutab tiheduseks " + verdict.printed;
+        } else if (!v.present) {
+            kind = code::arvTundmatu;
+            message = "real " + std::to_string(meant.start.line) +
+                      " algaval riigil pole XML-i järgi " + (population ? "rahvaarvu" : "pindala") +
+                      "; aruanne loeb väärtuseks " + reading + " ja kirjutab tiheduseks " +
+                      verdict.printed;
+        } else if (!meaning::known(m)) {
+            kind = code::arvTundmatu;
+            message +=
+                "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
+                "väärtuseks " +
+                reading + " ja kirjutab tiheduseks " + verdict.printed;
+        } else {
+            message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
+                       (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
+                                      : std::string()) +
+                       " on see " + inThousandths(m.thousandths) +
+                       (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
+                       verdict.printed +
+                       (verdict.meant.empty() || verdict.meant == verdict.printed
+                            ? std::string()
+                            : ", mitte " + verdict.meant);
+        }
+    }
+    return Said{at, message, kind};
+}
+
+// A warning's message, now the error that leaves the file no XML: that it
+// does, right after its first clause (outside any quotation: a name may
+// hold a ';' or a ':' of its own), and, but at the file's last line, that
+// what the file means past it is not known.
+void sayNoXmlAfter(std::string& m, bool atLastLine) {
+    std::size_t clause = 0;
+    for (bool quoted = false; clause < m.size(); ++clause) {
+        if (m.compare(clause, 3, "„") == 0) {
+            quoted = true;
+        } else if (m.compare(clause, 3, "“") == 0) {
+            quoted = false;
+        } else if (!quoted && (m[clause] == ';' || m[clause] == ':')) {
+            break;
+        }
+    }
+    if (clause < m.size() && m[clause] == ':') {
+        m[clause] = ';';
+    }
+    m.insert(std::min(clause, m.size()),
+             atLastLine ? ", nii et fail pole korrektne XML"
+                        : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
+                          "see siit alates tähendab");
+}
+
 }  // namespace
 
 void Judge::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
@@ -173,90 +292,8 @@ void Judge::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
         if (!verdict.differs[k] || ruled || layoutFault) {
             continue;
         }
-        const MeantValue& v = meant.of(value);
-        const xml::Position at = v.present ? v.at : meant.start;
-        std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
-        const char* kind = code::aruanneErineb;
-        if (value == Value::name) {
-            const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
-                return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
-            });
-            if (!v.present || v.nested || v.twice) {
-                message = "real " + std::to_string(meant.start.line) + " algaval riigil " +
-                          (!v.present ? std::string("pole XML-i järgi nime")
-                           : v.nested ? std::string("on nimes teine element")
-                                      : std::string("on kaks nime")) +
-                          ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
-                          "kirjutab nimeks " +
-                          shown::quoted(read.name);
-            } else if (control != v.text.end()) {
-                // The names are the same: what differs is what the terminal makes of it.
-                std::string shownControl;
-                shown::append(shownControl, std::string_view(&*control, 1));
-                message +=
-                    "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
-            } else {
-                message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
-            }
-        } else {
-            const bool population = value == Value::population;
-            const meaning::Value m = population ? verdict.rahvaarv : verdict.pindala;
-            const std::string reading =
-                population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
-            if (!v.present && !meant.unknownTag.empty()) {
-                kind = code::tundmatuMargend;
-                message = "märgend " + shownTag(meant.unknownTag) +
-                          " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
-                          "nii et riigil " +
-                          shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
-                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
-                          reading;
-                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
-                continue;
-            }
-            if (v.nested || v.twice) {
-                kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
-                message += (v.nested ? std::string("väärtuses on teine element")
-                                     : "riigil " + shown::quoted(meant.of(Value::name).text) +
-                                           " on see väärtus kaks korda") +
-                           ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
-                           "väärtuseks " +
-                           reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (v.present && !v.scale.known) {
-                kind = code::atribuudiUhik;
-                message +=
-                    "atribuut " + shown::quoted(v.scale.said) +
-                    (v.scale.nameUnknown ? " näib andvat väärtusele ühiku, aga kontroll ei tunne "
-                                           "atribuudi nime"
-                                         : " annab väärtusele ühiku, mida kontroll ei tunne") +
-                    ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
-                    "väärtuseks " +
-                    reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!v.present) {
-                kind = code::arvTundmatu;
-                message = "real " + std::to_string(meant.start.line) +
-                          " algaval riigil pole XML-i järgi " +
-                          (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
-                          reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else if (!meaning::known(m)) {
-                kind = code::arvTundmatu;
-                message +=
-                    "selle kirjapildi tähendust ei saa kindlalt teada; aruanne loeb "
-                    "väärtuseks " +
-                    reading + " ja kirjutab tiheduseks " + verdict.printed;
-            } else {
-                message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
-                           (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
-                                          : std::string()) +
-                           " on see " + inThousandths(m.thousandths) +
-                           (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
-                           verdict.printed +
-                           (verdict.meant.empty() || verdict.meant == verdict.printed
-                                ? std::string()
-                                : ", mitte " + verdict.meant);
-            }
-        }
-        insert(Level::error, at.line, at.column, message, kind);
+        const Said said = differing(meant, read, verdict, value);
+        insert(Level::error, said.at.line, said.at.column, said.message, said.code);
     }
 }
 
@@ -336,34 +373,13 @@ void Judge::xmlStopped() {
         return;
     }
     if (said != nullptr) {
-        {
-            // The cause right after the fault it follows from; past the
-            // file's last line there is nothing further to be unknown.
-            said->level = Level::error;
-            std::string& m = said->message;
-            // The first clause's end, outside any quotation: a name may
-            // hold a ';' or a ':' of its own.
-            std::size_t clause = 0;
-            for (bool quoted = false; clause < m.size(); ++clause) {
-                if (m.compare(clause, 3, "„") == 0) {
-                    quoted = true;
-                } else if (m.compare(clause, 3, "“") == 0) {
-                    quoted = false;
-                } else if (!quoted && (m[clause] == ';' || m[clause] == ':')) {
-                    break;
-                }
-            }
-            const bool atLastLine = said->line >= progress_.lastNumber;
-            if (clause < m.size() && m[clause] == ':') {
-                m[clause] = ';';
-            }
-            lostAt_ = atLastLine ? 0 : r.line;
-            m.insert(std::min(clause, m.size()),
-                     atLastLine ? ", nii et fail pole korrektne XML"
-                                : ", nii et fail pole korrektne XML ja kontroll ei saa teada, mida "
-                                  "see siit alates tähendab");
-            return;
-        }
+        // The cause right after the fault it follows from; past the file's
+        // last line there is nothing further to be unknown.
+        said->level = Level::error;
+        const bool atLastLine = said->line >= progress_.lastNumber;
+        lostAt_ = atLastLine ? 0 : r.line;
+        sayNoXmlAfter(said->message, atLastLine);
+        return;
     }
     lostAt_ = r.line;
     if (!r.entity.empty()) {
