@@ -125,6 +125,82 @@ std::string crammedMessage(std::string_view line) {
     return message;
 }
 
+// What a line out of step is taken to be, in words and by its code: a
+// blank line more, a country's last lines missing where a new one opens,
+// a line missing where the next is, or a line more.
+struct Account {
+    std::string message;
+    const char* code;
+};
+
+Account outOfStepAccount(const Layout& layout, std::string_view line, Place expected,
+                         std::string_view tag, const std::string& name, std::size_t countryStart) {
+    const std::string want =
+        std::string("siin peaks olema ") + placeName(expected) + layout.expectedTag(expected);
+    std::string message;
+    const char* kind = code::ridaPuudu;
+    const bool opens = layout.is(Place::opening, tag) && expected != Place::opening;
+    const Place next = after(expected);
+    if (isBlank(line)) {
+        message = "tühi rida on ilmselt üleliigne: " + want;
+        kind = code::tuhiRida;
+    } else if (opens) {
+        // The country named by its name where it has been read, never as
+        // "this country": the message stands alone on its line.
+        // An empty name would read as a slip: the country by its line then.
+        const std::string country = expected == Place::name || name.empty()
+                                        ? "real " + std::to_string(countryStart) + " alanud riigi"
+                                        : "riigi " + shown::quoted(name);
+        message = expected == Place::closing
+                      ? country + " lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik " +
+                            shownTag(tag)
+                      : country + " viimased read on ilmselt puudu: " + want +
+                            ", aga algab uus riik " + shownTag(tag);
+    } else if (!tag.empty() && (layout.is(next, tag) || placeNamedBy(tag) == next)) {
+        message =
+            std::string(placeName(expected)) + " on ilmselt puudu: " +
+            (layout.has(expected) ? "siin peaks olema" + layout.expectedTag(expected) + ", aga on "
+                                  : std::string("siin on juba ")) +
+            shownTag(tag);
+    } else {
+        kind = code::ridaLiiast;
+        message =
+            "rida on ilmselt üleliigne: " + want + ", aga on " +
+            (tag.empty() || tag[0] == '!' || tag[0] == '?' ? shown::quoted(line) : shownTag(tag));
+    }
+    return Account{message, kind};
+}
+
+// That a header of `listLine` - 1 lines, the first `headerLine`, has lines
+// more than the report reads.
+std::string extraHeaderLines(std::string_view headerLine, std::size_t listLine) {
+    const std::size_t extra = listLine - 1;
+    return "päises on ilmselt " +
+           (extra == 1 ? std::string("üks üleliigne rida")
+                       : std::to_string(extra) + " üleliigset rida") +
+           " (" +
+           (extra == 1   ? std::string("rida 1 ")
+            : extra == 2 ? std::string("read 1 ja 2, esimene ")
+                         : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
+           shown::quoted(headerLine) + "; loetelu algab real " + std::to_string(listLine) +
+           "): aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja "
+           "kõik järgmised read nihkes";
+}
+
+// The lines of a country from `from` to its end, as a message lists what is
+// missing: "pindala rida ja lõpumärgendi rida".
+std::string linesFrom(Place from) {
+    std::string missing;
+    for (Place p = from;; p = after(p)) {
+        missing += placeName(p);
+        if (p == Place::closing) {
+            break;
+        }
+        missing += after(p) == Place::closing ? " ja " : ", ";
+    }
+    return missing;
+}
+
 }  // namespace
 
 void Lines::post(Level level, std::size_t line, std::size_t column, std::string message,
@@ -196,19 +272,8 @@ bool Lines::moreLines(std::string_view line, std::size_t most) {
 // several lines, before the list's tag): the report takes the first for the
 // list's opening line and the second for the first country's.
 void Lines::sayHeader(std::size_t listLine) {
-    const std::size_t extra = listLine - 1;
     post(Level::error, std::min<std::size_t>(2, listLine), 1,
-         "päises on ilmselt " +
-             (extra == 1 ? std::string("üks üleliigne rida")
-                         : std::to_string(extra) + " üleliigset rida") +
-             " (" +
-             (extra == 1   ? std::string("rida 1 ")
-              : extra == 2 ? std::string("read 1 ja 2, esimene ")
-                           : "read 1 kuni " + std::to_string(extra) + ", esimene ") +
-             shown::quoted(headerLine_) + "; loetelu algab real " + std::to_string(listLine) +
-             "): aruanne loeb rea 1 päiseks, rea 2 esimese riigi algusmärgendi reaks ja "
-             "kõik järgmised read nihkes",
-         code::paisLiiast);
+         extraHeaderLines(headerLine_, listLine), code::paisLiiast);
 }
 
 void Lines::atOpening(scan::Padded line) {
@@ -264,8 +329,7 @@ void Lines::atOpening(scan::Padded line) {
 void Lines::beginCountry(scan::Padded line) {
     ++countries_;
     countryStart_ = lastNumber_;
-    populationRead_ = false;
-    name_.clear();
+    values_.beginCountry();
     if (progress_.reportEnd != 0 && !progress_.unreadSaid) {
         sayUnread(line);
     }
@@ -390,7 +454,7 @@ void Lines::atCountryLine(scan::Padded line) {
         return;
     }
     if (valueLine) {
-        checkValue(line, place);
+        values_.check(line, place, lastNumber_);
     } else {
         layoutConfirmed_ = true;
     }
@@ -414,11 +478,8 @@ bool Lines::resolvePending(scan::Padded line, std::string_view tag) {
     if (held_.misspelt && tag != documentedTag(earlier)) {
         // The held line was the value, its tag misspelt (which the
         // comparison names): judged as the value it is, then this line.
-        const std::size_t number = lastNumber_;
-        lastNumber_ = held_.number;
         const std::size_t length = held_.line.size() - scan::slack;
-        checkValue(scan::Padded::inBuffer(held_.line.data(), length), earlier);
-        lastNumber_ = number;
+        values_.check(scan::Padded::inBuffer(held_.line.data(), length), earlier, held_.number);
         place_ = after(earlier);
         atCountryLine(line);
         return true;
@@ -432,8 +493,7 @@ bool Lines::resolvePending(scan::Padded line, std::string_view tag) {
                  wordsFor(earlier).stem + " " + wordsFor(place_).as,
              code::vahetatud);
         if (place_ == Place::population) {
-            population_ = populationOf(line);
-            populationRead_ = true;
+            values_.readPopulation(populationOf(line));
         }
         place_ = after(place_);
         return true;
@@ -451,41 +511,11 @@ void Lines::outOfStep(scan::Padded line, Place expected, std::string_view tag) {
 
 void Lines::outOfStepAt(std::size_t number, std::string_view line, Place expected,
                         std::string_view tag, bool said) {
-    const std::string want =
-        std::string("siin peaks olema ") + placeName(expected) + layout_.expectedTag(expected);
-    std::string message;
-    const char* kind = code::ridaPuudu;
     const bool opens = layout_.is(Place::opening, tag) && expected != Place::opening;
-    const Place next = after(expected);
-    if (isBlank(line)) {
-        message = "tühi rida on ilmselt üleliigne: " + want;
-        kind = code::tuhiRida;
-    } else if (opens) {
-        // The country named by its name where it has been read, never as
-        // "this country": the message stands alone on its line.
-        // An empty name would read as a slip: the country by its line then.
-        const std::string country = expected == Place::name || name_.empty()
-                                        ? "real " + std::to_string(countryStart_) + " alanud riigi"
-                                        : "riigi " + shown::quoted(name_);
-        message = expected == Place::closing
-                      ? country + " lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik " +
-                            shownTag(tag)
-                      : country + " viimased read on ilmselt puudu: " + want +
-                            ", aga algab uus riik " + shownTag(tag);
-    } else if (!tag.empty() && (layout_.is(next, tag) || placeNamedBy(tag) == next)) {
-        message = std::string(placeName(expected)) + " on ilmselt puudu: " +
-                  (layout_.has(expected)
-                       ? "siin peaks olema" + layout_.expectedTag(expected) + ", aga on "
-                       : std::string("siin on juba ")) +
-                  shownTag(tag);
-    } else {
-        kind = code::ridaLiiast;
-        message =
-            "rida on ilmselt üleliigne: " + want + ", aga on " +
-            (tag.empty() || tag[0] == '!' || tag[0] == '?' ? shown::quoted(line) : shownTag(tag));
-    }
     if (!said) {
-        post(Level::error, number, firstColumn(line), message, kind);
+        const Account account =
+            outOfStepAccount(layout_, line, expected, tag, values_.name(), countryStart_);
+        post(Level::error, number, firstColumn(line), account.message, account.code);
     }
     ledger_.sayStep(number, firstColumn(line));
     // A layout that one country has not yet borne out may itself be the slip.
@@ -501,76 +531,10 @@ void Lines::outOfStepAt(std::size_t number, std::string_view line, Place expecte
     }
 }
 
-// A value line: its markup and tags, then its value, each by its rule.
-void Lines::checkValue(scan::Padded line, Place place) {
-    const std::string_view v = parse(line);
-    // An element closed on itself (<nimi/>): no value, right after "/>".
-    const bool empty = v.empty() && v.data() - line.data() >= 2 && v.data()[-1] == '>' &&
-                       v.data()[-2] == '/' &&
-                       isBlank(std::string_view(v.data(), line.end() - v.data()));
-    // A value's column; an empty element's, where there is none, is its tag's.
-    const std::size_t column =
-        empty ? firstColumn(line)
-              : static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
-    const Found lineFault = valueLineFault(line, v, onPlace(place), !in_.linesLeft);
-    say(lineFault, 1, valueAt(place));
-    // Markup the report does not read as XML changes what it reads: that is
-    // the fault, and the value's own would only follow from it.
-    const bool misread = lineFault && lineFault->level == Level::error &&
-                         std::string_view(line).find('>') != std::string_view::npos;
-    switch (place) {
-        case Place::name:
-            name_.assign(v.data(), v.size());
-            // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
-            if (v.empty() && !misread) {
-                post(Level::warning, lastNumber_, column,
-                     "nimi on tühi; aruanne loeb nimeks tühja teksti", code::nimiTuhi, Value::name);
-            } else if (!misread) {
-                say(nameFault(v), column, Value::name);
-            }
-            // Said once a file, at its first such name but at the end, when
-            // every name has told what it can of the code page.
-            if (const std::size_t at = firstNotUtf8(v); at != std::string_view::npos) {
-                codePage_.add(v);
-                if (encodingNumber_ == 0) {
-                    encodingNumber_ = lastNumber_;
-                    encodingColumn_ = column + at;
-                    encodingName_.assign(v.data(), v.size());
-                }
-            }
-            break;
-        case Place::population:
-            population_ = populationOf(line);
-            populationRead_ = true;
-            if (!misread) {
-                say(populationFault(v, population_), column, Value::population);
-            }
-            break;
-        case Place::area: {
-            const std::int32_t pindala = areaOf(line);
-            const Found fault = misread ? std::nullopt : areaFault(v, pindala);
-            say(fault, column, Value::area);
-            // An area of 0 as it is written: not one the line or the value
-            // has an error in, whose 0 is the report's reading, not the file's.
-            const bool wrong = misread || (fault && fault->level == Level::error) ||
-                               (lineFault && lineFault->level == Level::error);
-            if (populationRead_ && !wrong) {
-                say(zeroAreaNote(pindala, population_, name_), column, Value::area);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 // The end: what the file's end leaves open, said where the file ends.
 void Lines::finish() {
     lastNumber_ = progress_.lastNumber;
-    if (encodingNumber_ != 0) {
-        post(Level::warning, encodingNumber_, encodingColumn_,
-             encodingMessage(encodingName_, codePage_.likely()), code::poleUtf8);
-    }
+    values_.finish();
     if (crammed_) {
         // Said at the end, where it is known how many countries the report
         // reads from the lines after it.
@@ -603,18 +567,93 @@ void Lines::finish() {
         post(Level::warning, last, 1, "loetelu lõpurida puudub: aruanne loeb andmefaili lõpuni",
              code::loeteluLoppPuudu);
     } else if (state_ == State::inStep && place_ != Place::opening) {
-        std::string missing;
-        for (Place p = place_;; p = after(p)) {
-            missing += placeName(p);
-            if (p == Place::closing) {
-                break;
-            }
-            missing += after(p) == Place::closing ? " ja " : ", ";
-        }
         post(place_ == Place::closing ? Level::warning : Level::error, last, 1,
              "andmefail lõpeb riigi sees (riik algab real " + std::to_string(countryStart_) +
-                 "): puudu on " + missing,
+                 "): puudu on " + linesFrom(place_),
              code::failLopebRiigis);
+    }
+}
+
+// A value line: its markup and tags, then its value, each by its rule.
+void ValueLines::check(scan::Padded line, Place place, std::size_t number) {
+    const std::string_view v = parse(line);
+    // An element closed on itself (<nimi/>): no value, right after "/>".
+    const bool empty = v.empty() && v.data() - line.data() >= 2 && v.data()[-1] == '>' &&
+                       v.data()[-2] == '/' &&
+                       isBlank(std::string_view(v.data(), line.end() - v.data()));
+    // A value's column; an empty element's, where there is none, is its tag's.
+    const std::size_t column =
+        empty ? firstColumn(line)
+              : static_cast<std::size_t>(afterTag(line).data() - line.data()) + 1;
+    const Found lineFault = valueLineFault(line, v, onPlace(place), !in_.linesLeft);
+    say(lineFault, number, 1, valueAt(place));
+    // Markup the report does not read as XML changes what it reads: that is
+    // the fault, and the value's own would only follow from it.
+    const bool misread = lineFault && lineFault->level == Level::error &&
+                         std::string_view(line).find('>') != std::string_view::npos;
+    switch (place) {
+        case Place::name:
+            name_.assign(v.data(), v.size());
+            // An empty name however it is spelt: <nimi/> or <nimi></nimi>.
+            if (v.empty() && !misread) {
+                ledger_.post(
+                    Diagnostic{Level::warning, number, column,
+                               "nimi on tühi; aruanne loeb nimeks tühja teksti", code::nimiTuhi},
+                    Value::name, false);
+            } else if (!misread) {
+                say(nameFault(v), number, column, Value::name);
+            }
+            // Said once a file, at its first such name but at the end, when
+            // every name has told what it can of the code page.
+            if (const std::size_t at = firstNotUtf8(v); at != std::string_view::npos) {
+                codePage_.add(v);
+                if (encodingNumber_ == 0) {
+                    encodingNumber_ = number;
+                    encodingColumn_ = column + at;
+                    encodingName_.assign(v.data(), v.size());
+                }
+            }
+            break;
+        case Place::population:
+            population_ = populationOf(line);
+            populationRead_ = true;
+            if (!misread) {
+                say(populationFault(v, population_), number, column, Value::population);
+            }
+            break;
+        case Place::area: {
+            const std::int32_t pindala = areaOf(line);
+            const Found fault = misread ? std::nullopt : areaFault(v, pindala);
+            say(fault, number, column, Value::area);
+            // An area of 0 as it is written: not one the line or the value
+            // has an error in, whose 0 is the report's reading, not the file's.
+            const bool wrong = misread || (fault && fault->level == Level::error) ||
+                               (lineFault && lineFault->level == Level::error);
+            if (populationRead_ && !wrong) {
+                say(zeroAreaNote(pindala, population_, name_), number, column, Value::area);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ValueLines::say(const Found& fault, std::size_t number, std::size_t column, Value value) {
+    if (fault) {
+        ledger_.post(
+            Diagnostic{fault->level, number, column + fault->at, fault->message, fault->code},
+            value, false);
+    }
+}
+
+// The first name that is not UTF-8, and what every such name told of the
+// code page: said once a file, at its end.
+void ValueLines::finish() {
+    if (encodingNumber_ != 0) {
+        ledger_.post(Diagnostic{Level::warning, encodingNumber_, encodingColumn_,
+                                encodingMessage(encodingName_, codePage_.likely()), code::poleUtf8},
+                     std::nullopt, false);
     }
 }
 

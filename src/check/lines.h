@@ -158,10 +158,51 @@ private:
     std::array<bool, places> known{};
 };
 
+// The value lines' rules (value_rules.h), asked of each value line as the
+// line checker finds it in step: what the report reads of the country so
+// far, as their messages state it, and what every name tells of the file's
+// code page. Each rule's message is of its value, whose level the
+// comparison decides.
+class ValueLines {
+public:
+    ValueLines(Input& in, Ledger& ledger) : in_(in), ledger_(ledger) {}
+
+    void beginCountry() {
+        populationRead_ = false;
+        name_.clear();
+    }
+    // A value line, line `number`: its markup and tags, then its value.
+    void check(scan::Padded line, Place place, std::size_t number);
+    // The population the report reads where the line checker finds the
+    // population's and the area's lines swapped.
+    void readPopulation(std::int64_t population) {
+        population_ = population;
+        populationRead_ = true;
+    }
+    // This country's name, as the report reads it.
+    const std::string& name() const { return name_; }
+    void finish();
+
+private:
+    void say(const Found& fault, std::size_t number, std::size_t column, Value value);
+
+    Input& in_;
+    Ledger& ledger_;
+    std::string name_;             // this country's name
+    std::int64_t population_ = 0;  // this country's population
+    bool populationRead_ = false;
+    // The first name that is not UTF-8 (line 0: none yet), and what every
+    // such name tells of the code page.
+    std::size_t encodingNumber_ = 0;
+    std::size_t encodingColumn_ = 0;
+    std::string encodingName_;
+    CodePage codePage_;
+};
+
 class Lines {
 public:
     Lines(Input& in, Ledger& ledger, Progress& progress)
-        : in_(in), ledger_(ledger), progress_(progress) {}
+        : in_(in), ledger_(ledger), progress_(progress), values_(in, ledger) {}
 
     // The list's opening line, the header.
     void header(std::string_view line);
@@ -213,7 +254,6 @@ private:
     void seek(std::string_view line);
     bool resolvePending(scan::Padded line, std::string_view tag);
     void beginCountry(scan::Padded line);
-    void checkValue(scan::Padded line, Place place);
     bool moreLines(std::string_view line, std::size_t most);
     bool twoHeaderLines(scan::Padded line);
     void sayHeader(std::size_t listLine);
@@ -249,18 +289,7 @@ private:
     bool pending_ = false;
     Pending held_;
 
-    // The report's reading, as the line checker's messages state it.
-    std::string name_;             // this country's name
-    std::int64_t population_ = 0;  // this country's population
-    bool populationRead_ = false;
-
-    // What is said once a file: the first name that is not UTF-8 (line 0:
-    // none yet) and what every such name tells of the code page; the
-    // countries after the list's end; that the report reads out of step.
-    std::size_t encodingNumber_ = 0;
-    std::size_t encodingColumn_ = 0;
-    std::string encodingName_;
-    CodePage codePage_;
+    ValueLines values_;
 };
 
 }  // namespace check
