@@ -230,10 +230,15 @@ void Lines::sayUnread(scan::Padded line) {
 }
 
 bool Lines::atCommonShape() const {
-    return !pending_ && state_ == State::inStep && place_ == Place::opening && layoutConfirmed_ &&
-           layout_.is(Place::opening, "riik") && layout_.is(Place::closing, "/riik") &&
-           layout_.is(Place::name, "nimi") && layout_.is(Place::population, "rahvaarv") &&
-           layout_.is(Place::area, "pindala");
+    if (pending_ || state_ != State::inStep || place_ != Place::opening || !layoutConfirmed_) {
+        return false;
+    }
+    for (const PlaceEntry& p : placeTable) {
+        if (p.place != Place::header && !layout_.is(p.place, p.tag)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Lines::judgeLine(scan::Padded line) {

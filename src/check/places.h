@@ -1,6 +1,6 @@
-// The places of a country's lines (report/country_lines.h's Place) as the
-// check speaks of them: the documented tag of each value's line, and the
-// words its messages name each place by.
+// The places of a country's lines (report/country_lines.h's Place, the one
+// enum for a place) as the check speaks of them: one table of each place's
+// documented tag and the words its messages name it by.
 #ifndef TIHEDUS_PLACES_H
 #define TIHEDUS_PLACES_H
 
@@ -22,30 +22,51 @@ inline Place after(Place place) {
     return place == Place::closing ? Place::opening : static_cast<Place>(index(place) + 1);
 }
 
-// The value a value line holds.
-inline Value valueAt(Place place) {
-    return place == Place::name         ? Value::name
-           : place == Place::population ? Value::population
-                                        : Value::area;
-}
+// The places, one row each in Place's order: the tag the data file's
+// documentation gives the line, and how the messages name it, in the forms
+// they need: the line ("nime rida"), its value's stem, for "nime ja
+// rahvaarvu rida" and as an object ("loeb nime ..."), the line as a place
+// ("nime real"), the value as what a line is read as ("... nimeks"), and a
+// value line's value itself ("nimi „Eesti“").
+struct PlaceEntry {
+    Place place;
+    std::string_view tag;
+    const char* line;
+    const char* stem;
+    const char* on;
+    const char* as;
+    const char* value;
+};
+constexpr PlaceEntry placeTable[places] = {
+    {Place::header, "riigid", "päis", "päise", "päises", "päiseks", ""},
+    {Place::opening, "riik", "algusmärgendi rida", "algusmärgendi", "algusmärgendi real",
+     "algusmärgendiks", ""},
+    {Place::name, "nimi", "nime rida", "nime", "nime real", "nimeks", "nimi"},
+    {Place::population, "rahvaarv", "rahvaarvu rida", "rahvaarvu", "rahvaarvu real", "rahvaarvuks",
+     "rahvaarv"},
+    {Place::area, "pindala", "pindala rida", "pindala", "pindala real", "pindalaks", "pindala"},
+    {Place::closing, "/riik", "lõpumärgendi rida", "lõpumärgendi", "lõpumärgendi real",
+     "lõpumärgendiks", ""},
+};
+inline const PlaceEntry& wordsFor(Place place) { return placeTable[index(place)]; }
 
-// The value lines, in order.
+// The value lines, in order. The comparison's Value (comparison.h) counts
+// the same three from 0, as a country's values are held there.
 constexpr Place valuePlaces[] = {Place::name, Place::population, Place::area};
+static_assert(index(Place::population) - index(Place::name) ==
+                      static_cast<std::size_t>(Value::population) &&
+                  index(Place::area) - index(Place::name) == static_cast<std::size_t>(Value::area),
+              "a value's place and its Value in the same order");
 
-// The tag names the data file's documentation gives the values: they mean
-// what they say, wherever they stand. Other names are learnt from the file.
-inline std::string_view documentedTag(Place place) {
-    switch (place) {
-        case Place::name:
-            return "nimi";
-        case Place::population:
-            return "rahvaarv";
-        case Place::area:
-            return "pindala";
-        default:
-            return {};
-    }
+// The value a value line holds, and the line a value stands on.
+inline Value valueAt(Place place) { return static_cast<Value>(index(place) - index(Place::name)); }
+inline Place placeOf(Value value) {
+    return static_cast<Place>(index(Place::name) + static_cast<std::size_t>(value));
 }
+
+// The tag names the data file's documentation gives the lines: a value's
+// means what it says, wherever it stands. Other names are learnt from the file.
+inline std::string_view documentedTag(Place place) { return wordsFor(place).tag; }
 
 // The value line a documented tag names, if it is one.
 inline std::optional<Place> placeNamedBy(std::string_view tag) {
@@ -58,26 +79,6 @@ inline std::optional<Place> placeNamedBy(std::string_view tag) {
 }
 
 inline bool documented(std::string_view tag) { return placeNamedBy(tag).has_value(); }
-
-// How the messages name each place of a country, in the forms they need:
-// the line ("nime rida"), its value's stem, for "nime ja rahvaarvu rida"
-// and as an object ("loeb nime ..."), the line as a place ("nime real"),
-// and the value as what a line is read as ("... nimeks").
-struct PlaceWords {
-    const char* line;
-    const char* stem;
-    const char* on;
-    const char* as;
-};
-constexpr PlaceWords placeWords[places] = {
-    {"päis", "päise", "päises", "päiseks"},
-    {"algusmärgendi rida", "algusmärgendi", "algusmärgendi real", "algusmärgendiks"},
-    {"nime rida", "nime", "nime real", "nimeks"},
-    {"rahvaarvu rida", "rahvaarvu", "rahvaarvu real", "rahvaarvuks"},
-    {"pindala rida", "pindala", "pindala real", "pindalaks"},
-    {"lõpumärgendi rida", "lõpumärgendi", "lõpumärgendi real", "lõpumärgendiks"},
-};
-inline const PlaceWords& wordsFor(Place place) { return placeWords[index(place)]; }
 
 // Where a line of a country stands, as a message names it.
 inline const char* placeName(Place place) { return wordsFor(place).line; }
@@ -93,9 +94,7 @@ inline std::string shownTag(std::string_view tag) {
 }
 
 // A value's word, as a message names it: "nimi", "rahvaarv", "pindala".
-inline const char* valueStem(Value v) {
-    return v == Value::name ? "nimi" : v == Value::population ? "rahvaarv" : "pindala";
-}
+inline const char* valueStem(Value v) { return wordsFor(placeOf(v)).value; }
 
 }  // namespace check
 
