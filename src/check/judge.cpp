@@ -364,8 +364,9 @@ void Judge::xmlStopped() {
     // A warning said there (a closing tag missing) is what leaves the file
     // no XML: it is the error.
     Diagnostic* said = ledger_.lastWarningIn(from, r.line);
-    // A reference the value rules read (&#XFC; as ü) where XML stops: what
-    // they said of it is not so, and the file's end as XML is the fault.
+    // A reference the value rules read on the line where XML stops for
+    // another cause: what they said of it is not the fault, the file's end
+    // as XML is.
     if (said != nullptr && said->code == code::viideNimes && said->line == r.line &&
         r.entity.empty() && r.outcome == xml::Outcome::notWellFormed) {
         *said = Diagnostic{Level::error, r.line, r.column, notXml(r.why), code::xmlVigane};

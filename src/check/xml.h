@@ -105,6 +105,22 @@ class Reader {
 public:
     explicit Reader(Handler& handler) : handler_(handler) {}
 
+    // What the reference `ref`, from '&' to ';', stands for as this reader
+    // reads one outside a DOCTYPE's entities: a character reference or one of
+    // the five predefined entities, as UTF-8; empty where it reads none. The
+    // one reading of a reference for every part of the check.
+    static std::string referenced(std::string_view ref) {
+        std::string out;
+        if (ref.size() < 3 || ref.front() != '&' || ref.back() != ';') {
+            return out;
+        }
+        Reader inner(ref.substr(1), nobody());
+        if (!inner.reference(out) || inner.at_ != ref.size() - 1) {
+            out.clear();
+        }
+        return out;
+    }
+
     // More of the document, not yet read: `bytes`, then `more`.
     void add(std::string_view bytes, std::string_view more = {}) {
         buf_.append(bytes.data(), bytes.size());
