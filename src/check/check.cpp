@@ -19,6 +19,7 @@
 #include "check/ledger.h"
 #include "check/lines.h"
 #include "check/progress.h"
+#include "report/attributes.h"
 #include "report/country_lines.h"
 #include "report/input.h"
 #include "report/output.h"
@@ -40,35 +41,35 @@ public:
     // The hooks readList() calls, header() below among them, with the
     // report's view of each line; the report's readings are kept for the
     // comparison.
-    void opening(scan::Padded line) {
+    TIHEDUS_HOT_PATH void opening(scan::Padded line) {
         if (tookFast(line)) {
             return;
         }
         judge_.readOpening(in_.lineNumber);
         feed(line);
     }
-    void name(scan::Padded line) {
+    TIHEDUS_HOT_PATH void name(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
         judge_.readName(parse(line));
         feed(line);
     }
-    void population(scan::Padded line) {
+    TIHEDUS_HOT_PATH void population(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
         judge_.readPopulation(populationOf(line));
         feed(line);
     }
-    void area(scan::Padded line) {
+    TIHEDUS_HOT_PATH void area(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
         judge_.readArea(areaOf(line));
         feed(line);
     }
-    bool countryRead() {
+    TIHEDUS_HOT_PATH bool countryRead() {
         progress_.lastCountryLine = in_.lineNumber;
         ++progress_.reportCountries;
         if (!fast_) {
@@ -76,7 +77,7 @@ public:
         }
         return reporter_.outputOk();
     }
-    void closing(scan::Padded line) {
+    TIHEDUS_HOT_PATH void closing(scan::Padded line) {
         if (fast_) {
             fast_ = false;
             return passedFast(line);
@@ -101,8 +102,8 @@ public:
             ledger_.post(
                 Diagnostic{Level::error, 1, 1,
                            "fail on UTF-16 või UTF-32 kodeeringus: aruanne loeb selle baite nii, "
-                           "nagu need "
-                           "on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta fail UTF-8-s",
+                           "nagu need on, ega loe sealt ühtki riiki nii, nagu mõeldud; salvesta "
+                           "fail UTF-8-s",
                            code::utf16},
                 std::nullopt, false);
             return;
@@ -133,7 +134,7 @@ private:
     // The fast path (fast_country.h): a country of the common shape, taken
     // whole where nothing of the general path is still held for it.
     bool tookFast(scan::Padded line);
-    void passedFast(scan::Padded line) {
+    TIHEDUS_HOT_PATH void passedFast(scan::Padded line) {
         progress_.lastNumber = in_.lineNumber;
         progress_.lastLine = line.size();
         progress_.lastUnended = !in_.linesLeft;

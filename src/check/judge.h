@@ -17,6 +17,7 @@
 #include "check/ledger.h"
 #include "check/progress.h"
 #include "check/xml.h"
+#include "report/attributes.h"
 #include "report/input.h"
 
 namespace check {
@@ -53,11 +54,11 @@ public:
     // can take over, the country's bytes passed over as XML, a country of
     // the common shape put among those XML has read, or one taken whole.
     bool caughtUp();
-    bool passOver(std::size_t bytes) {
+    TIHEDUS_HOT_PATH bool passOver(std::size_t bytes) {
         return meant_.plainChildren() && xml_.passOver(bytes, 5, 1);
     }
     void tookShape(const fast::Shape& shape);
-    void tookCountry(std::size_t opening) {
+    TIHEDUS_HOT_PATH void tookCountry(std::size_t opening) {
         hiddenRun_ = false;
         meant_.passed(opening + 4);
     }

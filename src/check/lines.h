@@ -21,6 +21,7 @@
 #include "check/places.h"
 #include "check/progress.h"
 #include "check/value_rules.h"
+#include "report/attributes.h"
 #include "report/country_lines.h"
 #include "report/input.h"
 #include "report/scan.h"
@@ -216,7 +217,7 @@ public:
     bool atCommonShape() const;
     // A country the fast path took whole from line `opening`, as the line
     // checker would have passed it.
-    void tookCountry(std::size_t opening) {
+    TIHEDUS_HOT_PATH void tookCountry(std::size_t opening) {
         ++countries_;
         countryStart_ = opening;
         openingBare_ = true;
