@@ -78,7 +78,7 @@ inline std::string referenced(std::string_view ref);
 // The character reference XML reads at `at` (&#160;, &#x34;; not &#X, which
 // XML does not know), from '&' to ';'; empty where there is none.
 inline std::string_view characterReferenceAt(std::string_view v, std::size_t at) {
-    if (at + 3 >= v.size() || v[at] != '&' || v[at + 1] != '#' || v[at + 2] == 'X') {
+    if (at + 3 >= v.size() || v[at] != '&' || v[at + 1] != '#') {
         return {};
     }
     const std::size_t semicolon = v.find(';', at);
