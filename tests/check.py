@@ -590,6 +590,12 @@ def messages_of_the_comparison(host):
         (value(NAME - 1, b"Iirimaa", b"Iiri&#00000252;maa"),
          "%s:%d:%d: hoiatus: nimi „Iiri&#00000252;maa“: aruanne kirjutab viite „&#00000252;“ nii, nagu see on "
          "kirjutatud, mitte märgina „ü“ [viide-nimes]" % (FIXED, NAME, len(b"    <nimi>Iiri") + 1)),
+        # An encoding the check does not read holds for the whole file: said
+        # so, not as a construct found here and a meaning lost from here on.
+        (setting(0, b'<?xml version="1.0" encoding="KOI8-R"?><riigid>'),
+         "%s:1:%d: viga: fail on XML-deklaratsiooni järgi kodeeringus KOI8-R, mida kontroll ei loe, nii et "
+         "kontroll ei saa teada, mida fail tähendab [xml-tundmatu]"
+         % (FIXED, len(b'<?xml version="1.0" encoding="KOI8-R"?>') + 1)),
         (setting(AREA - 1, '    <pindala ühikud="km²">70273</pindala>'.encode()),
          '%s:%d:%d: viga: pindala „70273“: atribuut „ühikud="km²"“ näib andvat väärtusele ühiku, aga kontroll '
          "ei tunne atribuudi nime, nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks "
@@ -605,7 +611,8 @@ def messages_of_the_comparison(host):
         status, lines, _ = run_check(host, slipped(change))
         if expected not in lines:
             failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
-        elif ("[xml-vigane]" in expected or "[tundmatu-viide]" in expected) and sum(
+        elif ("[xml-vigane]" in expected or "[tundmatu-viide]" in expected
+              or "[xml-tundmatu]" in expected) and sum(
                 1 for l in lines if "viga:" in l) != 1:
             failures.append("expected the one error %r alone among\n%r" % (expected, lines))
     # A known unit: what the file means, in thousands of km² as it writes them.

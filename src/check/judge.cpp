@@ -389,6 +389,12 @@ void Judge::xmlStopped() {
                    " pole XML-is määratud: aruanne kirjutab selle nii, nagu see on kirjutatud, "
                    "ja XML-i lugeja lõpetab siin veaga; kirjuta viite asemel märk ise",
                code::tundmatuViide);
+    } else if (!r.encoding.empty()) {
+        // Said of the whole file, which is all in that encoding.
+        insert(Level::error, r.line, r.column,
+               "fail on XML-deklaratsiooni järgi kodeeringus " + r.encoding +
+                   ", mida kontroll ei loe, nii et kontroll ei saa teada, mida fail tähendab",
+               code::xmlTundmatu);
     } else if (r.outcome == xml::Outcome::unsupported) {
         insert(Level::error, r.line, r.column,
                "siin on " + r.why +

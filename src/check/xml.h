@@ -46,6 +46,7 @@ struct Result {
     std::size_t column = 1;  // from 1, in bytes
     std::string why;         // for notWellFormed and unsupported
     std::string entity;      // the undeclared entity a reference names, where that ended it
+    std::string encoding;    // the declared encoding the reader does not read, where that ended it
     std::size_t opened = 0;  // the line of the element that does not end, where that ended it
 };
 
@@ -586,7 +587,9 @@ private:
         if (i < pseudo.size() && pseudo[i].name == "encoding") {
             const codepage::Reading reading = codepage::declared(pseudo[i].value);
             if (!reading.known) {
-                return unsupported("fail kodeeringus " + pseudo[i].value);
+                const bool stopped = unsupported("fail kodeeringus " + pseudo[i].value);
+                result_.encoding = pseudo[i].value;
+                return stopped;
             }
             if (reading.high != nullptr && bom_) {
                 // Which of the two the file is in, only its writer knows.
