@@ -200,6 +200,8 @@ private:
     CodePage codePage_;
 };
 
+// The line checker itself: the layout's state machine, fed each line the
+// report reads, where the report takes it to stand.
 class Lines {
 public:
     Lines(Input& in, Ledger& ledger, Progress& progress)
