@@ -579,6 +579,23 @@ def messages_of_the_comparison(host):
          "%s:%d:%d: viga: fail pole siin korrektne XML: märgiviide „&#XFC;“ suure X-iga (XML-is kirjutatakse "
          "&#x); aruanne loeb ridu oma reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates "
          "tähendab [xml-vigane]" % (FIXED, NAME, len(b"    <nimi>Iiri&#") + 1)),
+        # &nbsp; is no entity to XML either (no DOCTYPE declares it): the one
+        # error says so, and no rule says it stands for a no-break space.
+        (value(NAME - 1, b"Iirimaa", b"Iiri&nbsp;maa"),
+         "%s:%d:%d: viga: viide „&nbsp;“ pole XML-is määratud: aruanne kirjutab selle nii, nagu see on "
+         "kirjutatud, ja XML-i lugeja lõpetab siin veaga; kirjuta viite asemel märk ise [tundmatu-viide]"
+         % (FIXED, NAME, len(b"    <nimi>Iiri") + 1)),
+        # A character reference with leading zeros past seven digits is one
+        # to XML as any: said as the reference it is, read as meant.
+        (value(NAME - 1, b"Iirimaa", b"Iiri&#00000252;maa"),
+         "%s:%d:%d: hoiatus: nimi „Iiri&#00000252;maa“: aruanne kirjutab viite „&#00000252;“ nii, nagu see on "
+         "kirjutatud, mitte märgina „ü“ [viide-nimes]" % (FIXED, NAME, len(b"    <nimi>Iiri") + 1)),
+        # An encoding the check does not read holds for the whole file: said
+        # so, not as a construct found here and a meaning lost from here on.
+        (setting(0, b'<?xml version="1.0" encoding="KOI8-R"?><riigid>'),
+         "%s:1:%d: viga: fail on XML-deklaratsiooni järgi kodeeringus KOI8-R, mida kontroll ei loe, nii et "
+         "kontroll ei saa teada, mida fail tähendab [xml-tundmatu]"
+         % (FIXED, len(b'<?xml version="1.0" encoding="KOI8-R"?>') + 1)),
         (setting(AREA - 1, '    <pindala ühikud="km²">70273</pindala>'.encode()),
          '%s:%d:%d: viga: pindala „70273“: atribuut „ühikud="km²"“ näib andvat väärtusele ühiku, aga kontroll '
          "ei tunne atribuudi nime, nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks "
@@ -594,7 +611,9 @@ def messages_of_the_comparison(host):
         status, lines, _ = run_check(host, slipped(change))
         if expected not in lines:
             failures.append("expected %r among\n%r" % (expected, [l for l in lines if "pindala on 0" not in l][:4]))
-        elif "[xml-vigane]" in expected and sum(1 for l in lines if "viga:" in l) != 1:
+        elif ("[xml-vigane]" in expected or "[tundmatu-viide]" in expected
+              or "[xml-tundmatu]" in expected) and sum(
+                1 for l in lines if "viga:" in l) != 1:
             failures.append("expected the one error %r alone among\n%r" % (expected, lines))
     # A known unit: what the file means, in thousands of km² as it writes them.
     status, lines, _ = run_check(host, slipped(setting(AREA - 1, '    <pindala yksus="km²">70273</pindala>'.encode())))

@@ -94,9 +94,7 @@ def readme_width(host):
 
 # Codes that no behaviour test gives yet, each with what would give it. The
 # case fails when one of them gains a test, so that it leaves this list.
-NOT_YET_GIVEN = {
-    "xml-tundmatu": "a file with an external DTD or a parameter entity",
-}
+NOT_YET_GIVEN = {}
 
 
 def codes_expected(path, codes):
@@ -137,9 +135,12 @@ def check_codes_documented(host):
     words = {"error": "viga", "warning": "hoiatus", "note": "märkus"}
     levels = {code: words[level] for _, code, level in table}
     source = ""
-    for name in ["check.cpp", "comparison.h", "value_rules.h"]:
-        with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
-            source += f.read()
+    # Every source of the check's but the table itself.
+    folder = os.path.join(root, "src", "check")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith((".cpp", ".h")) and name != "codes.h":
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                source += f.read()
     expected = codes_expected(os.path.join(root, "tests", "check.py"), set(levels))
     problems = []
     for name, code, _ in table:

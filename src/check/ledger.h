@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
 #include "check/level.h"
@@ -63,14 +64,30 @@ public:
         return ruled;
     }
 
+    // That the report reads out of step from line `line` on: said once, by
+    // whichever room finds it first, and again only after settle() has let
+    // that note go.
+    void sayStep(std::size_t line, std::size_t column) {
+        if (!stepSaid_) {
+            stepSaid_ = true;
+            post(Diagnostic{Level::note, line, column,
+                            "siit alates loeb aruanne ridu nihkes; kontroll jätkub järgmisest "
+                            "riigist",
+                            code::nihe},
+                 std::nullopt, true);
+        }
+    }
+    // Whether that is said and stands.
+    bool stepSaid() const { return stepSaid_; }
+
     // The line checker's accounts before line `before`, settled: faults where
-    // the comparison found a misreading (`misread`), else not said at all.
-    // Whether a note that the report reads out of step was among those
-    // dropped, which it did not.
-    bool settle(std::size_t before, bool misread) {
+    // the comparison found a misreading (`misread`), else not said at all. A
+    // note that the report reads out of step among those dropped, which it
+    // did not, may be said again.
+    void settle(std::size_t before, bool misread) {
         bool stepDropped = false;
         if (tentative_ == 0) {
-            return false;
+            return;
         }
         for (auto it = held_.begin(); it != held_.end();) {
             if (!it->tentative || it->d.line >= before) {
@@ -86,7 +103,7 @@ public:
             stepDropped = stepDropped || it->d.level == Level::note;
             it = held_.erase(it);
         }
-        return stepDropped;
+        stepSaid_ = stepSaid_ && !stepDropped;
     }
 
     // The last warning held from line `from` to `to`, nullptr for none: the
@@ -151,6 +168,7 @@ private:
     // the comparison would say there is said.
     std::size_t lastError_ = 0, lastLayoutError_ = 0;
     std::size_t errorsSaid_ = 0;
+    bool stepSaid_ = false;  // the note that the report reads out of step is held or said
 };
 
 }  // namespace check

@@ -15,6 +15,7 @@
 #include "check/codes.h"
 #include "check/level.h"
 #include "check/meaning.h"
+#include "check/xml.h"
 #include "text/shown.h"
 #include "text/utf8.h"
 
@@ -77,7 +78,7 @@ inline std::string referenced(std::string_view ref);
 // The character reference XML reads at `at` (&#160;, &#x34;; not &#X, which
 // XML does not know), from '&' to ';'; empty where there is none.
 inline std::string_view characterReferenceAt(std::string_view v, std::size_t at) {
-    if (at + 3 >= v.size() || v[at] != '&' || v[at + 1] != '#' || v[at + 2] == 'X') {
+    if (at + 3 >= v.size() || v[at] != '&' || v[at + 1] != '#') {
         return {};
     }
     const std::size_t semicolon = v.find(';', at);
@@ -485,47 +486,10 @@ inline Found zeroAreaNote(std::int32_t pindala, std::int64_t rahvaarv, std::stri
 }
 
 // What a character or entity reference (&amp;, &#252;, &#xFC;) stands for,
-// as UTF-8; empty for one that is not a reference. `ref` runs from '&' to ';'.
-inline std::string referenced(std::string_view ref) {
-    // The no-break space is written as its bytes: data, since as a letter it
-    // could not be told from a space.
-    static constexpr struct {
-        const char* name;
-        const char* text;
-    } entities[] = {{"amp", "&"},   {"lt", "<"},   {"gt", ">"},
-                    {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
-    const std::string_view body = ref.substr(1, ref.size() - 2);
-    for (const auto& entity : entities) {
-        if (body == entity.name) {
-            return entity.text;
-        }
-    }
-    if (body.size() < 2 || body[0] != '#') {
-        return {};
-    }
-    const bool hex = body[1] == 'x' || body[1] == 'X';
-    std::uint32_t point = 0;
-    const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 7) {
-        return {};
-    }
-    for (const char c : digits) {
-        const int d = isDigit(c)                    ? c - '0'
-                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                    : -1;
-        if (d < 0) {
-            return {};
-        }
-        point = point * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    }
-    if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return {};
-    }
-    std::string out;
-    utf8::append(out, point);
-    return out;
-}
+// as UTF-8; empty for one that is not a reference. `ref` runs from '&' to
+// ';'. As the XML reader reads it, so that a rule never calls a reference
+// what XML does not read as one (&#XFC;, &nbsp;, &#1;).
+inline std::string referenced(std::string_view ref) { return xml::Reader::referenced(ref); }
 
 // The code page the names that are not UTF-8 were most likely written in,
 // told by the bytes an Estonian name's letters take there: õ, ä, ö and ü are

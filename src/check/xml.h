@@ -46,6 +46,7 @@ struct Result {
     std::size_t column = 1;  // from 1, in bytes
     std::string why;         // for notWellFormed and unsupported
     std::string entity;      // the undeclared entity a reference names, where that ended it
+    std::string encoding;    // the declared encoding the reader does not read, where that ended it
     std::size_t opened = 0;  // the line of the element that does not end, where that ended it
 };
 
@@ -104,6 +105,22 @@ constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 class Reader {
 public:
     explicit Reader(Handler& handler) : handler_(handler) {}
+
+    // What the reference `ref`, from '&' to ';', stands for as this reader
+    // reads one outside a DOCTYPE's entities: a character reference or one of
+    // the five predefined entities, as UTF-8; empty where it reads none. The
+    // one reading of a reference for every part of the check.
+    static std::string referenced(std::string_view ref) {
+        std::string out;
+        if (ref.size() < 3 || ref.front() != '&' || ref.back() != ';') {
+            return out;
+        }
+        Reader inner(ref.substr(1), nobody());
+        if (!inner.reference(out) || inner.at_ != ref.size() - 1) {
+            out.clear();
+        }
+        return out;
+    }
 
     // More of the document, not yet read: `bytes`, then `more`.
     void add(std::string_view bytes, std::string_view more = {}) {
@@ -570,7 +587,9 @@ private:
         if (i < pseudo.size() && pseudo[i].name == "encoding") {
             const codepage::Reading reading = codepage::declared(pseudo[i].value);
             if (!reading.known) {
-                return unsupported("fail kodeeringus " + pseudo[i].value);
+                const bool stopped = unsupported("fail kodeeringus " + pseudo[i].value);
+                result_.encoding = pseudo[i].value;
+                return stopped;
             }
             if (reading.high != nullptr && bom_) {
                 // Which of the two the file is in, only its writer knows.
