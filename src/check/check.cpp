@@ -231,14 +231,14 @@ public:
     // The hooks readList() calls, header() below among them, with the
     // report's view of each line; the report's readings are kept for the
     // comparison.
-    void opening(scan::Padded line) {
+    TIHEDUS_HOT_PATH void opening(scan::Padded line) {
         if (tookFast(line)) {
             return;
         }
         reading_.opening = in_.lineNumber;
         feed(line);
     }
-    void name(scan::Padded line) {
+    TIHEDUS_HOT_PATH void name(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
@@ -246,21 +246,21 @@ public:
         reading_.name.assign(v.data(), v.size());
         feed(line);
     }
-    void population(scan::Padded line) {
+    TIHEDUS_HOT_PATH void population(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
         reading_.rahvaarv = populationOf(line);
         feed(line);
     }
-    void area(scan::Padded line) {
+    TIHEDUS_HOT_PATH void area(scan::Padded line) {
         if (fast_) {
             return passedFast(line);
         }
         reading_.pindala = areaOf(line);
         feed(line);
     }
-    bool countryRead() {
+    TIHEDUS_HOT_PATH bool countryRead() {
         lastCountryLine_ = in_.lineNumber;
         if (fast_) {
             ++reportCountries_;
@@ -275,7 +275,7 @@ public:
         }
         return reporter_.outputOk();
     }
-    void closing(scan::Padded line) {
+    TIHEDUS_HOT_PATH void closing(scan::Padded line) {
         if (fast_) {
             fast_ = false;
             return passedFast(line);
@@ -1070,7 +1070,7 @@ void Checker::checkValue(scan::Padded line, Place place) {
 // path holds nothing more (every country before it judged, no line held
 // back) and has learnt the documented layout, and only where the whole
 // country lies in the block, so that its values stay views.
-bool Checker::tookFast(scan::Padded line) {
+TIHEDUS_HOT_PATH bool Checker::tookFast(scan::Padded line) {
     // Right after a country taken so, nothing has changed that these ask.
     if (!fastRun_ &&
         (!fastAllowed_ || xmlOver_ || counting_ || wide_ || pending_ || state_ != State::inStep ||
