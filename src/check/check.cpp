@@ -352,9 +352,11 @@ private:
         post(level, lastNumber_, column, std::move(message), code);
     }
     // A rule's fault, of the value `value` where it speaks of one.
-    void say(const Found& fault, std::size_t column, std::optional<Value> value = std::nullopt) {
+    // Taken by value, so that a rule's fresh fault gives its message up.
+    void say(Found fault, std::size_t column, std::optional<Value> value = std::nullopt) {
         if (fault) {
-            post(fault->level, lastNumber_, column + fault->at, fault->message, fault->code, value);
+            post(fault->level, lastNumber_, column + fault->at, std::move(fault->message),
+                 fault->code, value);
         }
     }
     void feed(scan::Padded line);
