@@ -361,6 +361,7 @@ private:
     }
     void feed(scan::Padded line);
     void judgeLine(scan::Padded line);
+    void shapeLine(scan::Padded line, std::size_t k);
     void atOpening(scan::Padded line);
     void atCountryLine(scan::Padded line);
     void outOfStep(scan::Padded line, Place expected, std::string_view tag);
@@ -634,11 +635,28 @@ void Checker::feed(scan::Padded line) {
     lastNumber_ = in_.lineNumber;
     lastLine_ = line.size();
     lastUnended_ = !in_.linesLeft;
-    judgeLine(line);
     if (shapeLines_ != 0) {
+        shapeLine(line, 5 - shapeLines_);
         --shapeLines_;
     } else {
+        judgeLine(line);
         toXml(line);
+    }
+}
+
+// Line `k` of a country of the common shape (tookShape()): the line checker
+// is in step there, in the documented layout, and each line is the one it
+// expects, a tag alone or a value between its tags, so of its steps only
+// the value rules have anything to find.
+void Checker::shapeLine(scan::Padded line, std::size_t k) {
+    if (k == 0) {
+        beginCountry(line);
+    } else if (k == 4) {
+        layoutConfirmed_ = true;
+        place_ = Place::opening;
+    } else {
+        checkValue(line, place_);
+        place_ = after(place_);
     }
 }
 
