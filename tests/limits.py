@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The limits of the machine the program runs on: memory that runs out, a
-data file past 2 GiB, and a line longer than a 32-bit program's string can
-hold."""
+long line checked in little memory, a data file past 2 GiB, and a line longer
+than a 32-bit program's string can hold."""
 
 import os
 import resource
@@ -90,6 +90,38 @@ def out_of_memory_in_a_file(host):
     head = b"<riigid>\n" + record(b"Saksamaa", b"82,1", b"357") + b"  <riik>\n    <nimi>"
     result = sparse_data_file(host, head, 1 << 30, limit)
     return blackbox.check(result, b"229.972\tSaksamaa\n", 1, "Mälu ei jätku!\n".encode())
+
+
+@case(slow=True)
+def check_of_a_long_line(host):
+    """A line of 30 MiB costs --check no more than the report's own reading of
+    it, plus a few MiB: an attribute's value of that length, or that many
+    spaces before a number, checked under an 80 MiB address-space limit in
+    which the report reads the file (in some 56) and a check that held the
+    line, or its value, once more (in some 120) runs out. The file is read as
+    meant, so the check says only its sum."""
+    if host.windows or host.sanitized or host.emulator:
+        print("skipped: setrlimit is POSIX only, and the sanitizers and qemu need more address space")
+        return None
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (80 << 20, 80 << 20))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    long = 30 << 20
+    problems = ""
+    for name, area in [(b'<nimi a="%s">Albaania</nimi>' % (b"x" * long), b"29"),
+                       (b"<nimi>Albaania</nimi>", b" " * long + b"29")]:
+        data = b"<riigid>\n  <riik>\n    %s\n    <rahvaarv>2,8</rahvaarv>\n    <pindala>%s</pindala>\n" \
+               b"  </riik>\n</riigid>\n" % (name, area)
+        expected, status = model.report(data)
+        with blackbox.laid_out(host, data) as (scratch, workdir, environment):
+            report = blackbox.run_there(host, workdir, environment, preexec_fn=limit, timeout=120)
+            check = blackbox.run_there(host, workdir, environment, ["--check"], preexec_fn=limit, timeout=120)
+        problems += blackbox.check(report, expected, status)
+        problems += blackbox.check(check, "../../EuroopaRiigid.xml: 1 riik, 0 viga, 0 hoiatust, 0 märkust\n"
+                                   .encode(), 0)
+    return problems
 
 
 @case

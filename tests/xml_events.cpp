@@ -4,10 +4,12 @@
 // for a stretch of text (its runs joined), "E name" for an end, then "OK",
 // "ERROR" or "UNSUPPORTED". Names, values and texts are written in hex, so
 // that any byte survives the trip. The file is read whole, then fed a byte at
-// a time and in pieces of seven: where a reading in pieces tells other events
-// or ends otherwise, the last line is "PIECES n" instead. A line "END" follows
-// each file's lines: one run reads them all, as a start under an emulator
-// (Wine, qemu) costs far more than a document.
+// a time and in pieces of seven and of a hundred: where a reading in pieces
+// tells other events or ends otherwise, the last line is "PIECES n" instead;
+// where a reading in pieces of seven that keeps at most five bytes of a value
+// (Handler::mostKept) keeps other than each value's beginning, "PIECES kept".
+// A line "END" follows each file's lines: one run reads them all, as a start
+// under an emulator (Wine, qemu) costs far more than a document.
 //
 //   xml_events FILE...
 
@@ -37,6 +39,7 @@ public:
     void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
                xml::Position) override {
         flush();
+        values.insert(values.end(), attributes.begin(), attributes.end());
         out += "S " + hex(name) + "\n";
         std::vector<xml::Attribute> sorted = attributes;
         std::sort(sorted.begin(), sorted.end(),
@@ -56,9 +59,32 @@ public:
             pending.clear();
         }
     }
+    std::size_t mostKept() const override { return most; }
     std::string out;
     std::string pending;
+    std::vector<xml::Attribute> values;  // every attribute, in the document's order
+    std::size_t most = static_cast<std::size_t>(-1);
 };
+
+// Whether `kept` holds each of `whole`'s values as a reading that keeps at
+// most `most` bytes of one must: its beginning, at least `most` bytes of it
+// (a character's bytes are kept whole), cut where the rest is not kept.
+bool keptAsBegun(const std::vector<xml::Attribute>& whole, const std::vector<xml::Attribute>& kept,
+                 std::size_t most) {
+    if (whole.size() != kept.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const std::string& all = whole[i].value;
+        const std::string& begun = kept[i].value;
+        if (kept[i].name != whole[i].name || all.compare(0, begun.size(), begun) != 0 ||
+            (begun.size() < most && begun != all) || begun.size() > most + 3 ||
+            kept[i].cut != (begun.size() < all.size()) || whole[i].cut) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int readDocument(const char* name) {
     std::ifstream file(name, std::ios::binary);
@@ -79,7 +105,7 @@ int readDocument(const char* name) {
     };
     Events events;
     const xml::Result result = readIn(document.size() + 1, events);
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
         Events again;
         const xml::Result other = readIn(piece, again);
         if (again.out != events.out || other.outcome != result.outcome ||
@@ -88,6 +114,16 @@ int readDocument(const char* name) {
             std::printf("PIECES %lu\n", static_cast<unsigned long>(piece));
             return 0;
         }
+    }
+    Events kept;
+    kept.most = 5;
+    const xml::Result keptResult = readIn(7, kept);
+    if (keptResult.outcome != result.outcome || keptResult.line != result.line ||
+        keptResult.column != result.column ||
+        (result.outcome == xml::Outcome::read && !keptAsBegun(events.values, kept.values, 5))) {
+        std::fputs(events.out.c_str(), stdout);
+        std::puts("PIECES kept");
+        return 0;
     }
     const char* outcome = result.outcome == xml::Outcome::read            ? "OK"
                           : result.outcome == xml::Outcome::notWellFormed ? "ERROR"

@@ -96,6 +96,25 @@ def document(rng):
     return text.encode("utf-8")
 
 
+def long_document(rng):
+    """A document with a text and an attribute's value of some kilobytes, as a
+    line of spaces before a number or a long note stands in a data file: the
+    reader reads them on from piece to piece, and hands the text on in runs."""
+    text = document(rng).decode("utf-8")
+    run = lambda: "".join(rng.choice(TEXTS + REFERENCES[:7] + [" " * 500, "\r\n", "õ"])
+                          for _ in range(rng.randrange(200, 1200)))
+    at = text.find("</")
+    if at > 0:
+        text = text[:at] + run() + text[at:]
+    quote = rng.choice(['"', "'"])
+    value = run().replace(quote, "&quot;" if quote == '"' else "&apos;").replace("<", "&lt;")
+    at = text.find(">", text.find("<", text.find("]>") + 2 if "]>" in text else 0))
+    if at > 0:
+        end = at - 1 if text[at - 1] == "/" else at
+        text = text[:end] + " pikk=%s%s%s" % (quote, value, quote) + text[end:]
+    return text.encode("utf-8")
+
+
 def slip(rng, data):
     """One slip a writer or a tool makes: a byte deleted, one put in, or the
     end cut off."""
@@ -208,6 +227,9 @@ FIXED = [
     (b'<riigid><nimi en="Cote d\'Ivoire">x</nimi></riigid>', "OK"),
     (b"<r:riigid><r:riik/></r:riigid>", "OK"),
     (b"<riigid><nimi>A<!-- x -->B<![CDATA[<C>]]>&#x44;</nimi></riigid>", "OK"),
+    # A reference longer than what is left of a piece, in a value read on
+    # from an earlier piece: what was read of it since is read again.
+    (b'<riigid a="' + b"x" * 300 + b"&#" + b"0" * 150 + b'65;' + b"y" * 300 + b'"/>', "OK"),
 ]
 
 
@@ -260,6 +282,13 @@ def main():
                 data = slip(pages, data)
             paged.append((data, name, codec))
         documents += [data for data, _, _ in paged]
+        # Documents with a long text and a long value, from a seed of their own.
+        longs = random.Random(args.seed * 1000 + 59)
+        long_documents = []
+        for i in range(args.count // 20):
+            data = long_document(longs)
+            long_documents.append(slip(longs, data) if i % 2 else data)
+        documents += long_documents
         documents += [data for data, _ in FIXED]
         names = ["d%d.xml" % i for i in range(len(documents))]
         for name, data in zip(names, documents):
@@ -271,6 +300,7 @@ def main():
         generated = [(data, "document %d" % i, data) for i, data in enumerate(documents[:args.count])]
         generated += [(data, "document %d in %s" % (i, name), as_expat_reads(data, name, codec))
                       for i, (data, name, codec) in enumerate(paged)]
+        generated += [(data, "long document %d" % i, data) for i, data in enumerate(long_documents)]
         for (data, what, as_expat), got in zip(generated, events):
             verdict = got[-1].split(" ")[0]
             theirs = expat_events(as_expat)
@@ -287,14 +317,14 @@ def main():
                         what, got[:-1][:6], None if theirs is None else theirs[:6], data[:300]))
             else:
                 problems.append("%s: the reader said %r" % (what, got[-1:]))
-        fixed_events = events[args.count + len(paged):]
+        fixed_events = events[args.count + len(paged) + len(long_documents):]
         for i, ((data, verdict), lines) in enumerate(zip(FIXED, fixed_events)):
             theirs = expat_events(data)
             if lines[-1].split(" ")[0] != verdict or (verdict == "OK" and theirs != lines[:-1]) or \
                     (verdict == "ERROR" and theirs is not None):
                 problems.append("fixed document %d: %r, expected %s (expat: %r)\n%r" % (
                     i, lines[-1:], verdict, theirs, data))
-    total = args.count + args.count // 4
+    total = args.count + args.count // 4 + args.count // 20
     print("%d documents: %d read alike, %d refused by both, %d the reader cannot know (unsupported)"
           % (total, read, refused, unsupported))
     if unsupported > total // 5:

@@ -170,10 +170,11 @@ void Checker::feed(scan::Padded line) {
     progress_.lastNumber = in_.lineNumber;
     progress_.lastLine = line.size();
     progress_.lastUnended = !in_.linesLeft;
-    lines_.judge(line);
     if (shapeLines_ != 0) {
+        lines_.shapeLine(line, 5 - shapeLines_);
         --shapeLines_;
     } else {
+        lines_.judge(line);
         judge_.toXml(line);
     }
 }
@@ -184,7 +185,7 @@ void Checker::feed(scan::Padded line) {
 // path holds nothing more (every country before it judged, no line held
 // back) and has learnt the documented layout, and only where the whole
 // country lies in the block, so that its values stay views.
-bool Checker::tookFast(scan::Padded line) {
+TIHEDUS_HOT_PATH bool Checker::tookFast(scan::Padded line) {
     // Right after a country taken so, nothing has changed that these ask.
     if (!fastRun_ && (!fastAllowed_ || !judge_.comparing() || progress_.wide ||
                       progress_.reportEnd != 0 || !lines_.atCommonShape())) {

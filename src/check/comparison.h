@@ -244,8 +244,15 @@ public:
         if (top.text.empty()) {
             top.textAt = at;
         }
-        top.text += text;
+        if (top.kind == 1 || top.kind == 2) {
+            appendSqueezed(top.text, text);
+        } else {
+            top.text += text;
+        }
     }
+    // Of an attribute's value, what a unit needs and a message quotes: a
+    // value of any length costs little memory (past this it is read, not kept).
+    std::size_t mostKept() const override { return mostKeptValue; }
     void end(std::string_view, xml::Position at) override {
         Frame& frame = frames_[used_ - 1];
         Frame* parent = used_ >= 2 ? &frames_[used_ - 2] : nullptr;
@@ -366,6 +373,30 @@ private:
     // An attribute of an element: a unit or a scale for its values, or for
     // its own where it is one; one that keeps the meaning; or, on a number,
     // one the check does not know, said once a file.
+    static constexpr std::size_t mostKeptValue = 1 << 12;
+    // White space in a number's text past the first kilobyte of a run: to a
+    // person's reading the same white space, which a message quotes cut,
+    // so a run of any length is kept as a kilobyte. A name is kept as it is,
+    // since the report writes it whole.
+    static constexpr std::size_t mostSpace = 1 << 10;
+    static bool xmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static void appendSqueezed(std::string& to, std::string_view text) {
+        std::size_t run = 0;
+        while (run < to.size() && run <= mostSpace && xmlSpace(to[to.size() - 1 - run])) {
+            ++run;
+        }
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!xmlSpace(text[i])) {
+                run = 0;
+            } else if (++run > mostSpace) {
+                to.append(text.data() + from, i - from);
+                from = i + 1;
+            }
+        }
+        to.append(text.data() + from, text.size() - from);
+    }
+
     void attribute(Frame& frame, const xml::Attribute& a, xml::Position at) {
         static constexpr std::string_view harmless[] = {
             "xml:lang", "xml:space", "xml:id", "id",       "lang",   "source",  "allikas",
@@ -401,6 +432,8 @@ private:
                                          : named == valueCount || named == v;
                 if (applies && !frame.scale[v].nameUnknown) {
                     frame.scale[v] = scaleNamed(a.value, v == 1);
+                    // Only its beginning kept: no unit the check knows.
+                    frame.scale[v].known = frame.scale[v].known && !a.cut;
                     frame.scaled = true;
                     frame.scale[v].said = a.name + "=\"" + a.value + "\"";
                 }

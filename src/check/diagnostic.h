@@ -5,6 +5,7 @@
 #ifndef TIHEDUS_DIAGNOSTIC_H
 #define TIHEDUS_DIAGNOSTIC_H
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,9 +40,23 @@ public:
         if (d.level == Level::error) {
             ++shownErrors_;
         }
-        static constexpr const char* words[] = {"viga", "hoiatus", "märkus"};
-        write(fileName_ + ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": " +
-              words[static_cast<int>(d.level)] + ": " + d.message + " [" + d.code + "]\n");
+        static constexpr std::string_view words[] = {"viga", "hoiatus", "märkus"};
+        // Put together in one buffer kept from line to line: where every
+        // fourth country has a fault, a string made afresh for each part of
+        // each line costs more than finding the fault did.
+        line_.assign(fileName_);
+        line_ += ':';
+        appendNumber(d.line);
+        line_ += ':';
+        appendNumber(d.column);
+        line_ += ": ";
+        line_ += words[static_cast<int>(d.level)];
+        line_ += ": ";
+        line_ += d.message;
+        line_ += " [";
+        line_ += d.code;
+        line_ += "]\n";
+        write(line_);
     }
 
     std::size_t errors() const { return errors_; }
@@ -77,6 +92,11 @@ private:
     std::size_t& count(Level level) {
         return level == Level::error ? errors_ : level == Level::warning ? warnings_ : notes_;
     }
+    void appendNumber(std::size_t n) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n);
+        line_.append(digits, written.ptr);
+    }
     void write(const std::string& text) {
         if (!out_.write(text)) {
             outputFailed_ = true;
@@ -89,6 +109,7 @@ private:
     std::size_t errors_ = 0, warnings_ = 0, notes_ = 0;
     std::size_t shownErrors_ = 0, leftOut_ = 0;
     bool outputFailed_ = false;
+    std::string line_;  // the line being put together
 };
 
 }  // namespace check

@@ -466,6 +466,19 @@ void Lines::atCountryLine(scan::Padded line) {
     place_ = after(place);
 }
 
+void Lines::shapeLine(scan::Padded line, std::size_t k) {
+    lastNumber_ = progress_.lastNumber;
+    if (k == 0) {
+        beginCountry(line);
+    } else if (k == 4) {
+        layoutConfirmed_ = true;
+        place_ = Place::opening;
+    } else {
+        values_.check(line, place_, lastNumber_);
+        place_ = after(place_);
+    }
+}
+
 // Out of step, the next country's opening line is looked for.
 void Lines::seek(std::string_view line) {
     if (endsList(line) || layout_.closesList(tagOf(line))) {
@@ -644,11 +657,11 @@ void ValueLines::check(scan::Padded line, Place place, std::size_t number) {
     }
 }
 
-void ValueLines::say(const Found& fault, std::size_t number, std::size_t column, Value value) {
+void ValueLines::say(Found fault, std::size_t number, std::size_t column, Value value) {
     if (fault) {
-        ledger_.post(
-            Diagnostic{fault->level, number, column + fault->at, fault->message, fault->code},
-            value, false);
+        ledger_.post(Diagnostic{fault->level, number, column + fault->at, std::move(fault->message),
+                                fault->code},
+                     value, false);
     }
 }
 

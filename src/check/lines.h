@@ -185,7 +185,7 @@ public:
     void finish();
 
 private:
-    void say(const Found& fault, std::size_t number, std::size_t column, Value value);
+    void say(Found fault, std::size_t number, std::size_t column, Value value);
 
     Input& in_;
     Ledger& ledger_;
@@ -214,6 +214,11 @@ public:
         lastNumber_ = progress_.lastNumber;
         judgeLine(line);
     }
+    // Line `k` of a country of the common shape whose XML reading the fast
+    // path has taken (its values not all plain): in step, in the documented
+    // layout, each line the one expected, so of the steps only the value
+    // rules have anything to find.
+    void shapeLine(scan::Padded line, std::size_t k);
     // Whether a country of the common shape may come next: the layout learnt
     // is the documented one, borne out, and nothing is held or out of step.
     bool atCommonShape() const;
@@ -241,9 +246,11 @@ private:
         post(level, lastNumber_, column, std::move(message), code);
     }
     // A rule's fault, of the value `value` where it speaks of one.
-    void say(const Found& fault, std::size_t column, std::optional<Value> value = std::nullopt) {
+    // Taken by value, so that a rule's fresh fault gives its message up.
+    void say(Found fault, std::size_t column, std::optional<Value> value = std::nullopt) {
         if (fault) {
-            post(fault->level, lastNumber_, column + fault->at, fault->message, fault->code, value);
+            post(fault->level, lastNumber_, column + fault->at, std::move(fault->message),
+                 fault->code, value);
         }
     }
     void judgeLine(scan::Padded line);

@@ -6,6 +6,7 @@
 #ifndef TIHEDUS_VALUE_RULES_H
 #define TIHEDUS_VALUE_RULES_H
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -159,8 +160,18 @@ inline Number numberAt(std::string_view v, std::size_t from = 0) {
 }
 
 // A number in thousands, as a message gives the report's reading of a population.
+inline void appendThousands(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, written.ptr);
+    if (value != 0) {
+        out += " (tuhandetes)";
+    }
+}
 inline std::string thousands(std::int64_t value) {
-    return value == 0 ? "0" : std::to_string(value) + " (tuhandetes)";
+    std::string out;
+    appendThousands(out, value);
+    return out;
 }
 
 // Where digits are grouped by thousands after the number that ends at `end`:
@@ -205,6 +216,10 @@ inline std::int64_t groupedValue(std::string_view v, std::size_t start, std::siz
     end = i;
     return value;
 }
+
+// What a value's message needs, nearly always: made with it, the message
+// grows in place instead of being copied at each part.
+constexpr std::size_t messageRoom = 192;
 
 // The population's value `v`, which the report reads as `read` thousands.
 // Whether `v` is digits, then a comma and one digit when `comma`: the form
@@ -284,8 +299,22 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
         return pastTheWorld(v, read);
     }
     // The message's parts, made only for a fault: most values have none.
-    const auto reading = [read] { return "aruanne loeb väärtuseks " + thousands(read); };
-    const auto shown = [v] { return "rahvaarv " + shown::quoted(v); };
+    const auto reading = [read] {
+        std::string s;
+        s.reserve(64);
+        s += "aruanne loeb väärtuseks ";
+        appendThousands(s, read);
+        return s;
+    };
+    // Begun with room for the whole message, which the rest is added to.
+    const auto shown = [v] {
+        std::string s;
+        s.reserve(messageRoom);
+        s += "rahvaarv „";
+        shown::append(s, v);
+        s += "“";
+        return s;
+    };
     const auto meant = [](const std::string& read) {
         const meaning::Value m = meaning::population(read);
         return meaning::known(m) ? ", mitte " + std::to_string(m.thousandths / 1000)
@@ -419,7 +448,15 @@ inline Found areaFault(std::string_view v, std::int32_t read) {
         return pastTheLand(v, read);
     }
     const auto reading = [read] { return "aruanne loeb väärtuseks " + std::to_string(read); };
-    const auto shown = [v] { return "pindala " + shown::quoted(v); };
+    // Begun with room for the whole message, which the rest is added to.
+    const auto shown = [v] {
+        std::string s;
+        s.reserve(messageRoom);
+        s += "pindala „";
+        shown::append(s, v);
+        s += "“";
+        return s;
+    };
     const Number n = numberAt(v);
     if (n.start == v.size()) {
         return Fault{code::tuhiVaartus, Level::error, 0,

@@ -59,6 +59,9 @@ struct Position {
 struct Attribute {
     std::string name;
     std::string value;
+    // The value was longer than the handler keeps (Handler::mostKept()):
+    // `value` holds its beginning only, every byte of it read all the same.
+    bool cut = false;
 };
 
 // What a handler is told. Text may come in several runs for one stretch of
@@ -72,6 +75,10 @@ public:
     // Whether the handler takes text where the reading now is: where it
     // does not, text is read (and its faults found) but not gathered.
     virtual bool wantsText() const { return true; }
+    // The most bytes of an attribute's value the handler needs: past them
+    // the value is read (and its faults found) but not kept, so that a
+    // value of any length costs little memory.
+    virtual std::size_t mostKept() const { return static_cast<std::size_t>(-1); }
     virtual void end(std::string_view name, Position at) = 0;
 };
 
@@ -167,7 +174,8 @@ public:
     // unread but white space, which their text goes on from; false, with
     // nothing changed, elsewhere.
     bool passOver(std::size_t bytes, std::size_t lines, std::size_t depth) {
-        if (phase_ != Phase::content || depth_ != depth || inComment_ || waiting_ || final_) {
+        if (phase_ != Phase::content || depth_ != depth || inComment_ || tag_.open || waiting_ ||
+            final_) {
             return false;
         }
         for (std::size_t i = at_; i < buf_.size(); ++i) {
@@ -206,6 +214,14 @@ private:
     void pump() {
         while (phase_ != Phase::done) {
             const Saved saved{at_, line_, lineStart_};
+            // A start tag read on from where an earlier piece ended: what is
+            // read of it now is undone with the rest where this is cut short.
+            const bool resumed = tag_.open;
+            if (resumed) {
+                savedTag_ = SavedTag{tag_.current.value.size(), tag_.current.cut, tag_.inValue,
+                                     attributes_.size()};
+            }
+            checkpoint_.set = false;
             touched_ = false;
             bool ok = false;
             switch (phase_) {
@@ -233,6 +249,25 @@ private:
                 at_ = saved.at;
                 line_ = saved.line;
                 lineStart_ = saved.lineStart;
+                if (checkpoint_.set) {
+                    // A start tag's attributes read whole up to a point: kept.
+                    at_ = checkpoint_.at;
+                    line_ = checkpoint_.line;
+                    lineStart_ = checkpoint_.lineStart;
+                    attributes_.resize(checkpoint_.attributes);
+                    tag_.open = true;
+                    tag_.inValue = false;
+                } else if (resumed) {
+                    // Nothing but more of the value had been read.
+                    tag_.current.value.resize(savedTag_.valueSize);
+                    tag_.current.cut = savedTag_.cut;
+                    tag_.inValue = savedTag_.inValue;
+                    attributes_.resize(savedTag_.attributes);
+                    tag_.open = true;
+                } else {
+                    tag_.open = false;
+                    tag_.inValue = false;
+                }
                 // Nothing had stopped the reading before this construct.
                 result_ = Result{};
                 retryAt_ = at_ + 2 * (buf_.size() - at_);
@@ -878,69 +913,126 @@ private:
 
     // Attributes up to `close` ('>', "/>" or "?>"), their values' references
     // expanded and their white space normalised, as a non-validating reader
-    // does for an attribute of no declared type.
-    bool attributes(std::vector<Attribute>& out, std::string_view close) {
+    // does for an attribute of no declared type. Where `resumable` (a start
+    // tag in the root element), a value that goes on past what has come is
+    // kept as far as it is read, in tag_, and read on once more has come: a
+    // value of a gigabyte is held a piece at a time, not whole.
+    bool attributes(std::vector<Attribute>& out, std::string_view close, bool resumable = false) {
         for (;;) {
-            const std::size_t before = at_;
-            skipSpace();
-            if (atEnd()) {
-                return fail("märgend, mis ei lõpe");
-            }
-            if (startsWith(close) || (close == ">" && startsWith("/>"))) {
-                return true;
-            }
-            if (at_ == before) {
-                return fail("atribuudid ilma tühikuta nende vahel");
-            }
-            Attribute a;
-            if (!name(a.name)) {
-                return false;
-            }
-            skipSpace();
-            if (!expect("=", "atribuut ilma võrdusmärgita")) {
-                return false;
-            }
-            skipSpace();
-            if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
-                return fail("atribuudi väärtus ilma jutumärkideta");
-            }
-            const char quote = doc_[at_];
-            ++at_;
-            for (;;) {
+            // Read in tag_ where the tag may be read on later, so that
+            // what is read of the value stays there.
+            Attribute fresh;
+            Attribute& a = resumable ? tag_.current : fresh;
+            char quote;
+            if (resumable && tag_.inValue) {
+                quote = tag_.quote;
+            } else {
+                a.name.clear();
+                a.value.clear();
+                a.cut = false;
+                const std::size_t before = at_;
+                skipSpace();
                 if (atEnd()) {
-                    return fail("atribuudi väärtus, mis ei lõpe");
+                    return fail("märgend, mis ei lõpe");
                 }
-                const char c = doc_[at_];
-                if (c == quote) {
-                    ++at_;
-                    break;
+                if (startsWith(close) || (close == ">" && startsWith("/>"))) {
+                    return true;
                 }
-                if (c == '<') {
-                    return fail("märk < atribuudi väärtuses");
+                if (at_ == before) {
+                    return fail("atribuudid ilma tühikuta nende vahel");
                 }
-                if (c == '&') {
-                    ++at_;
-                    std::string expanded;
-                    if (!reference(expanded)) {
-                        return false;
-                    }
-                    // A declared entity's text holds no '<' (one that would is
-                    // not read), and a predefined one's is a character.
-                    a.value += expanded;
-                    continue;
-                }
-                char32_t ch;
-                if (!take(ch)) {
+                if (!name(a.name)) {
                     return false;
                 }
-                append(a.value, ch == '\t' || ch == '\n' ? ' ' : ch);
+                skipSpace();
+                if (!expect("=", "atribuut ilma võrdusmärgita")) {
+                    return false;
+                }
+                skipSpace();
+                if (atEnd() || (doc_[at_] != '"' && doc_[at_] != '\'')) {
+                    return fail("atribuudi väärtus ilma jutumärkideta");
+                }
+                quote = doc_[at_];
+                ++at_;
+            }
+            if (resumable) {
+                tag_.quote = quote;
+                tag_.inValue = true;
+            }
+            if (!attributeValue(a, quote, resumable)) {
+                return false;
+            }
+            if (waiting_) {
+                return true;
             }
             for (const Attribute& other : out) {
                 if (other.name == a.name) {
                     return fail("atribuut „" + a.name + "“ kaks korda ühes märgendis");
                 }
             }
-            out.push_back(std::move(a));
+            if (!resumable) {
+                out.push_back(std::move(a));
+                continue;
+            }
+            out.push_back(a);
+            // What is cut short after here is read again from here.
+            tag_.inValue = false;
+            checkpoint_ = Checkpoint{true, at_, line_, lineStart_, out.size()};
+        }
+    }
+
+    // An attribute's value after its opening quote, up to and past the
+    // closing one; where `resumable` and what has come ends first, read as
+    // far as every character in it can be told (waiting_).
+    bool attributeValue(Attribute& a, char quote, bool resumable) {
+        // The declaration's own are read whole: they say how to read the rest.
+        const std::size_t most = resumable ? handler_.mostKept() : static_cast<std::size_t>(-1);
+        for (;;) {
+            if (resumable && !final_ && !touched_) {
+                // A character of UTF-8 or a CR LF needs four bytes at most to
+                // be told; a reference, its ';' where it is short.
+                const std::size_t left = doc_.size() - at_;
+                if (left < 4 || (doc_[at_] == '&' && left < 64 &&
+                                 doc_.find(';', at_) == std::string_view::npos)) {
+                    waiting_ = true;
+                    return true;
+                }
+            }
+            if (atEnd()) {
+                return fail("atribuudi väärtus, mis ei lõpe");
+            }
+            const char c = doc_[at_];
+            if (c == quote) {
+                ++at_;
+                return true;
+            }
+            if (c == '<') {
+                return fail("märk < atribuudi väärtuses");
+            }
+            if (c == '&') {
+                ++at_;
+                std::string expanded;
+                if (!reference(expanded)) {
+                    return false;
+                }
+                // A declared entity's text holds no '<' (one that would is
+                // not read), and a predefined one's is a character.
+                if (a.value.size() < most) {
+                    a.value += expanded;
+                } else {
+                    a.cut = true;
+                }
+                continue;
+            }
+            char32_t ch;
+            if (!take(ch)) {
+                return false;
+            }
+            if (a.value.size() < most) {
+                append(a.value, ch == '\t' || ch == '\n' ? ' ' : ch);
+            } else {
+                a.cut = true;
+            }
         }
     }
 
@@ -950,6 +1042,9 @@ private:
     bool step() {
         if (inComment_) {
             return commentBody(true);
+        }
+        if (tag_.open) {
+            return startTag(tag_.element, tag_.at, true);
         }
         if (atEnd()) {
             return depth_ == 0 ? fail("juurelement puudub") : unclosed("> puudub");
@@ -1044,10 +1139,30 @@ private:
             return false;
         }
         attributes_.clear();
+        return startTag(element, line, false);
+    }
+
+    // A start tag after its name: its attributes, read on where `resumed`
+    // from where what had come ended inside one of them.
+    bool startTag(std::string_view element, Position line, bool resumed) {
         // A tag without attributes, as nearly every one is, ends at once.
-        const bool bare = at_ < doc_.size() && doc_[at_] == '>';
-        if (!bare && !attributes(attributes_, ">")) {
-            return false;
+        const bool bare = !resumed && at_ < doc_.size() && doc_[at_] == '>';
+        if (!bare) {
+            if (!resumed) {
+                tag_.element.assign(element.data(), element.size());
+                tag_.at = line;
+                tag_.inValue = false;
+                element = tag_.element;
+            }
+            tag_.open = true;
+            if (!attributes(attributes_, ">", true)) {
+                tag_.open = false;
+                return false;
+            }
+            if (waiting_) {
+                return true;  // the rest of the value when more has come
+            }
+            tag_.open = false;
         }
         const bool empty = startsWith("/>");
         at_ += empty ? 2 : 1;
@@ -1073,8 +1188,23 @@ private:
     bool text() {
         const Position line = here();
         const bool wanted = handler_.wantsText();
+        const std::size_t start = at_;
         std::string out;
-        while (!atEnd() && doc_[at_] != '<') {
+        for (;;) {
+            // A long run of text that goes on past what has come is handed
+            // on as far as every character in it can be told, and read on
+            // once more has come: text of a gigabyte is held a piece at a
+            // time, not whole (the handler hears it in runs).
+            if (!final_ && !touched_ && doc_.size() - at_ < 64 && at_ - start >= textPiece) {
+                if (wanted && !out.empty()) {
+                    handler_.text(out, line);
+                }
+                waiting_ = true;
+                return true;
+            }
+            if (atEnd() || doc_[at_] == '<') {
+                break;
+            }
             // A run of ASCII that XML takes as it is, its line feeds counted.
             std::size_t run = at_;
             while (run < doc_.size()) {
@@ -1124,6 +1254,8 @@ private:
         return true;
     }
 
+    static constexpr std::size_t textPiece = 1 << 12;
+
     // A handler for a reader that only expands a reference.
     static Handler& nobody() {
         struct Nobody : Handler {
@@ -1155,7 +1287,34 @@ private:
     std::vector<Open> open_;  // the elements open: the first depth_ of them
     std::size_t depth_ = 0;
     std::vector<Attribute> attributes_;  // the start tag's, kept for its buffer
-    std::string name_;                   // a name that is not ASCII
+    // A start tag whose attributes go on past what has come: its name and
+    // place, and the value being read, where it is inside one.
+    struct OpenTag {
+        bool open = false;
+        std::string element;
+        Position at{0, 0};
+        bool inValue = false;
+        char quote = '"';
+        Attribute current;
+    };
+    OpenTag tag_;
+    // tag_ as the construct being read found it: since then, only its value
+    // has grown, up to the first checkpoint.
+    struct SavedTag {
+        std::size_t valueSize;
+        bool cut;
+        bool inValue;
+        std::size_t attributes;
+    };
+    SavedTag savedTag_{0, false, false, 0};
+    // The end of the last attribute the construct being read has read
+    // whole, which a cut short goes back to, not to the tag's start.
+    struct Checkpoint {
+        bool set;
+        std::size_t at, line, lineStart, attributes;
+    };
+    Checkpoint checkpoint_{false, 0, 0, 0, 0};
+    std::string name_;  // a name that is not ASCII
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;  // from the document's start
