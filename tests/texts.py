@@ -97,18 +97,21 @@ def check_codes_documented(host):
     pages list: every code in both, in order, with the table's level as the
     first word of its entry, and none else; every code is of ASCII letters,
     passed by the sources by its name there, and given by a behaviour test
-    in tests/check.py."""
+    in tests/check.py (or, for --fix's own, tests/fix.py)."""
     root = os.path.join(blackbox.HERE, "..")
     with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
         table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
     words = {"error": "viga", "warning": "hoiatus", "note": "märkus"}
     levels = {code: words[level] for _, code, level in table}
     source = ""
-    for name in ["check.cpp", "comparison.h", "value_rules.h"]:
-        with open(os.path.join(root, "src", "check", name), encoding="utf-8") as f:
+    for name in ["check/check.cpp", "check/comparison.h", "check/value_rules.h", "fix/fix.cpp",
+                 "fix/judge.h", "fix/forms_source.h"]:
+        with open(os.path.join(root, "src", name), encoding="utf-8") as f:
             source += f.read()
-    with open(os.path.join(root, "tests", "check.py"), encoding="utf-8") as f:
-        tests = f.read()
+    tests = ""
+    for name in ["check.py", "fix.py"]:
+        with open(os.path.join(root, "tests", name), encoding="utf-8") as f:
+            tests += f.read()
     problems = []
     for name, code, _ in table:
         if not re.search(r"\bcode::%s\b" % name, source):

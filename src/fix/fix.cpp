@@ -1,0 +1,200 @@
+// tihedus --fix: the source read to its end, its kind told by its first
+// bytes, every country judged (judge.h), and the new file written only when
+// no error was found. A unit of its own, as the check is, so that the
+// report's hot path is compiled as it is without it.
+#include "fix/fix.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "check/codes.h"
+#include "check/comparison.h"
+#include "check/diagnostic.h"
+#include "check/xml.h"
+#include "fix/forms_source.h"
+#include "fix/judge.h"
+#include "fix/layout.h"
+#include "os/os.h"
+#include "text/shown.h"
+
+namespace fix {
+namespace {
+
+// XML of any shape the check's reading of meaning knows: its countries as
+// they are read whole, and where the reading stops, why.
+class XmlSource {
+public:
+    explicit XmlSource(Judge& judge) : judge_(judge), reader_(meant_) {}
+
+    void feed(std::string_view bytes) {
+        reader_.feed(bytes);
+        drain();
+    }
+    void finish() {
+        const xml::Result r = reader_.done() ? reader_.result() : reader_.finish();
+        drain();
+        if (r.outcome == xml::Outcome::read) {
+            return;
+        }
+        const xml::Position at{r.line, r.column};
+        if (!r.entity.empty()) {
+            judge_.fail(check::Level::error, at,
+                        "viide " + shown::quoted("&" + r.entity + ";") +
+                            " pole XML-is määratud, nii et parandus ei saa teada, mida fail siit "
+                            "alates tähendab; kirjuta viite asemel märk ise",
+                        check::code::tundmatuViide);
+        } else if (r.outcome == xml::Outcome::unsupported) {
+            judge_.fail(check::Level::error, at,
+                        "siin on " + r.why +
+                            ", mida parandus ei loe, nii et parandus ei saa teada, mida fail siit "
+                            "alates tähendab",
+                        check::code::xmlTundmatu);
+        } else {
+            judge_.fail(check::Level::error, at,
+                        "fail pole siin korrektne XML: " + r.why +
+                            ", nii et parandus ei saa teada, mida fail siit alates tähendab",
+                        check::code::xmlVigane);
+        }
+    }
+
+private:
+    void drain() {
+        while (!meant_.done.empty()) {
+            // What the check says once a file of the values' tags and
+            // attributes holds for the fix too, said before the country.
+            if (meant_.otherTags().line != 0 && !otherTagsSaid_) {
+                otherTagsSaid_ = true;
+                judge_.fail(check::Level::warning, meant_.otherTags(),
+                            "riikide väärtustel pole andmefaili märgendeid <nimi>, <rahvaarv> ja "
+                            "<pindala>: parandus võtab, nagu aruannegi, iga riigi esimese "
+                            "väärtuse nimeks, teise rahvaarvuks ja kolmanda pindalaks",
+                            check::code::muudMargendid);
+            }
+            if (meant_.otherAttributeAt().line != 0 && !otherAttributeSaid_) {
+                otherAttributeSaid_ = true;
+                judge_.fail(check::Level::warning, meant_.otherAttributeAt(),
+                            "väärtuse elemendil on atribuut " +
+                                shown::quoted(meant_.otherAttribute()) +
+                                ", mille tähendust parandus ei tea; parandus seda ei kirjuta",
+                            check::code::atribuut);
+            }
+            judge_.country(meant_.done.front());
+            meant_.done.pop_front();
+        }
+    }
+
+    Judge& judge_;
+    check::MeantCountries meant_;
+    xml::Reader reader_;
+    bool otherTagsSaid_ = false;
+    bool otherAttributeSaid_ = false;
+};
+
+enum class Kind { unknown, xml, csv, jsonl };
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The kind, from the source's start: `head` holds it, and `more` whether
+// more may come. XML begins with '<' (after a byte-order mark and white
+// space) or is in UTF-16 or UTF-32, which only the XML reader tells; JSON
+// Lines begins with '{'; anything else may be the CSV form, which its header
+// tells.
+Kind kindOf(std::string_view head, bool more, bool& decided) {
+    decided = true;
+    if (head.size() >= 2 &&
+        (head.substr(0, 2) == "\xFE\xFF" || head.substr(0, 2) == "\xFF\xFE" || head[0] == '\0')) {
+        return Kind::xml;
+    }
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+        head.remove_prefix(3);
+    }
+    std::size_t i = 0;
+    while (i < head.size() && isSpace(head[i])) {
+        ++i;
+    }
+    if (i == head.size()) {
+        decided = !more;
+        return Kind::unknown;
+    }
+    return head[i] == '<' ? Kind::xml : head[i] == '{' ? Kind::jsonl : Kind::csv;
+}
+
+char block[std::size_t{1} << 16];
+
+}  // namespace
+
+Outcome run(int file, Output& out, Output& messages, std::string_view fileName,
+            std::size_t maxErrors) {
+    check::Reporter reporter(messages, fileName, maxErrors);
+    Judge judge(reporter);
+    std::string head;
+    Kind kind = Kind::unknown;
+    bool failed = false;
+    for (bool decided = false; !decided;) {
+        const long n = os::readAvailable(file, block, sizeof block);
+        failed = n < 0;
+        if (n > 0) {
+            head.append(block, static_cast<std::size_t>(n));
+        }
+        kind = kindOf(head, n > 0, decided);
+    }
+    if (failed) {
+        return Outcome::readFailed;
+    }
+    if (kind == Kind::unknown) {
+        return Outcome::kindUnknown;
+    }
+    // A byte-order mark before a form's first line is a spreadsheet's: its
+    // columns are counted after it.
+    const bool bom = kind != Kind::xml && head.substr(0, 3) == "\xEF\xBB\xBF";
+    const std::size_t firstColumn = bom ? 4 : 1;
+    XmlSource xml(judge);
+    CsvSource csv(judge, firstColumn);
+    JsonLinesSource jsonl(judge, firstColumn);
+    const auto feed = [&](std::string_view bytes) {
+        if (kind == Kind::xml) {
+            xml.feed(bytes);
+        } else if (kind == Kind::csv) {
+            csv.feed(bytes);
+        } else {
+            jsonl.feed(bytes);
+        }
+    };
+    feed(std::string_view(head).substr(bom ? 3 : 0));
+    head.clear();
+    head.shrink_to_fit();
+    for (;;) {
+        const long n = os::readAvailable(file, block, sizeof block);
+        if (n < 0) {
+            return Outcome::readFailed;
+        }
+        if (n == 0) {
+            break;
+        }
+        feed(std::string_view(block, static_cast<std::size_t>(n)));
+        if (kind == Kind::csv && csv.notCsv()) {
+            return Outcome::kindUnknown;
+        }
+    }
+    if (kind == Kind::xml) {
+        xml.finish();
+    } else if (kind == Kind::csv) {
+        csv.finish();
+        if (csv.notCsv() || !csv.headed()) {
+            return Outcome::kindUnknown;
+        }
+    } else {
+        jsonl.finish();
+        if (jsonl.notJsonLines()) {
+            return Outcome::kindUnknown;
+        }
+    }
+    reporter.sum(judge.countries(), judge.countries());
+    if (judge.failed()) {
+        return Outcome::refused;
+    }
+    return writeLayout(judge.kept(), out) ? Outcome::written : Outcome::outputFailed;
+}
+
+}  // namespace fix
