@@ -11,11 +11,13 @@
 #include "check/codes.h"
 #include "check/comparison.h"
 #include "check/diagnostic.h"
+#include "check/fast_country.h"
 #include "check/xml.h"
 #include "fix/forms_source.h"
 #include "fix/judge.h"
 #include "fix/layout.h"
 #include "os/os.h"
+#include "report/scan.h"
 #include "text/shown.h"
 
 namespace fix {
@@ -27,9 +29,22 @@ class XmlSource {
 public:
     explicit XmlSource(Judge& judge) : judge_(judge), reader_(meant_) {}
 
-    void feed(std::string_view bytes) {
-        reader_.feed(bytes);
-        drain();
+    // `bytes`, a line at a time, and where `padded` (scan::slack readable
+    // bytes behind them) a country of the common shape read whole without
+    // the reader, as the check's fast path reads one.
+    void feed(std::string_view bytes, bool padded) {
+        while (!bytes.empty()) {
+            if (padded && atLineStart_ && fast(bytes)) {
+                continue;
+            }
+            const std::size_t lf = bytes.find('\n');
+            const std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
+            reader_.feed(bytes.substr(0, n));
+            drain();
+            atLineStart_ = lf != std::string_view::npos;
+            line_ += atLineStart_;
+            bytes.remove_prefix(n);
+        }
     }
     void finish() {
         const xml::Result r = reader_.done() ? reader_.result() : reader_.finish();
@@ -59,6 +74,28 @@ public:
     }
 
 private:
+    // A country of the common shape, of plain values and a name the layout
+    // carries, right below the root and with nothing said of units: XML
+    // reads it as its bytes stand, and the layout writes it as it is.
+    bool fast(std::string_view& bytes) {
+        check::fast::Country country;
+        if (!meant_.plainChildren() || !meant_.done.empty() ||
+            !check::fast::read(scan::Padded::inBuffer(bytes.data(), bytes.size()), country) ||
+            unwritable(country.name) != nullptr) {
+            return false;
+        }
+        const auto size = static_cast<std::size_t>(country.end - bytes.data());
+        if (!reader_.passOver(size, 5, 1)) {
+            return false;
+        }
+        line_ += 5;
+        meant_.passed(line_ - 1);
+        judge_.plain(country.name, static_cast<std::int32_t>(country.rahvaarv / 100),
+                     country.pindala);
+        bytes.remove_prefix(size);
+        return true;
+    }
+
     void drain() {
         while (!meant_.done.empty()) {
             // What the check says once a file of the values' tags and
@@ -89,6 +126,8 @@ private:
     xml::Reader reader_;
     bool otherTagsSaid_ = false;
     bool otherAttributeSaid_ = false;
+    bool atLineStart_ = true;
+    std::size_t line_ = 1;  // the line the next byte fed stands on
 };
 
 enum class Kind { unknown, xml, csv, jsonl };
@@ -120,7 +159,8 @@ Kind kindOf(std::string_view head, bool more, bool& decided) {
     return head[i] == '<' ? Kind::xml : head[i] == '{' ? Kind::jsonl : Kind::csv;
 }
 
-char block[std::size_t{1} << 16];
+constexpr std::size_t blockSize = std::size_t{1} << 16;
+char block[blockSize + scan::slack];
 
 }  // namespace
 
@@ -132,7 +172,7 @@ Outcome run(int file, Output& out, Output& messages, std::string_view fileName,
     Kind kind = Kind::unknown;
     bool failed = false;
     for (bool decided = false; !decided;) {
-        const long n = os::readAvailable(file, block, sizeof block);
+        const long n = os::readAvailable(file, block, blockSize);
         failed = n < 0;
         if (n > 0) {
             head.append(block, static_cast<std::size_t>(n));
@@ -152,27 +192,27 @@ Outcome run(int file, Output& out, Output& messages, std::string_view fileName,
     XmlSource xml(judge);
     CsvSource csv(judge, firstColumn);
     JsonLinesSource jsonl(judge, firstColumn);
-    const auto feed = [&](std::string_view bytes) {
+    const auto feed = [&](std::string_view bytes, bool padded) {
         if (kind == Kind::xml) {
-            xml.feed(bytes);
+            xml.feed(bytes, padded);
         } else if (kind == Kind::csv) {
             csv.feed(bytes);
         } else {
             jsonl.feed(bytes);
         }
     };
-    feed(std::string_view(head).substr(bom ? 3 : 0));
+    feed(std::string_view(head).substr(bom ? 3 : 0), false);
     head.clear();
     head.shrink_to_fit();
     for (;;) {
-        const long n = os::readAvailable(file, block, sizeof block);
+        const long n = os::readAvailable(file, block, blockSize);
         if (n < 0) {
             return Outcome::readFailed;
         }
         if (n == 0) {
             break;
         }
-        feed(std::string_view(block, static_cast<std::size_t>(n)));
+        feed(std::string_view(block, static_cast<std::size_t>(n)), true);
         if (kind == Kind::csv && csv.notCsv()) {
             return Outcome::kindUnknown;
         }

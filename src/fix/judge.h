@@ -119,6 +119,15 @@ public:
         }
     }
 
+    // A country read in the common shape, its values plain: as the layout
+    // writes it, with nothing to say.
+    void plain(std::string_view name, std::int32_t hundreds, std::int32_t area) {
+        ++countries_;
+        if (!failed_) {
+            kept_.add(name, hundreds, area);
+        }
+    }
+
     // Where no country can be written: the file's meaning unknown past a
     // place, or what it holds not a list at all.
     void fail(check::Level level, xml::Position at, std::string message, const char* code) {
@@ -209,10 +218,10 @@ private:
             twiceOrNested(meant, value);
             return false;
         }
-        const std::string head = std::string(stem(value)) + " " + shown::quoted(v.text);
+        const auto head = [&] { return std::string(stem(value)) + " " + shown::quoted(v.text); };
         if (!v.scale.known) {
             error(v.at,
-                  head + ": atribuut " + shown::quoted(v.scale.said) +
+                  head() + ": atribuut " + shown::quoted(v.scale.said) +
                       (v.scale.nameUnknown
                            ? " näib andvat väärtusele ühiku, aga parandus ei tunne atribuudi nime"
                            : " annab väärtusele ühiku, mida parandus ei tunne") +
@@ -229,7 +238,7 @@ private:
         }
         if (!meaning::known(m) || (integers && !wholeNumber(v.text))) {
             error(v.at,
-                  head +
+                  head() +
                       ": selle kirjapildi tähendust ei saa kindlalt teada, nii et parandus ei "
                       "tea, mida kirjutada",
                   check::code::arvTundmatu);
@@ -237,14 +246,14 @@ private:
         }
         if (m.thousandths < 0) {
             error(v.at,
-                  head + " on negatiivne, aga riigi " + (population ? "rahvaarv" : "pindala") +
+                  head() + " on negatiivne, aga riigi " + (population ? "rahvaarv" : "pindala") +
                       " ei saa olla negatiivne; parandus ei kirjuta seda",
                   check::code::negatiivne);
             return false;
         }
         if (check::pastTheLimit(m, population)) {
             error(v.at,
-                  head +
+                  head() +
                       (population ? " on suurem kui maailma rahvaarv"
                                   : " on suurem kui Maa maismaa pindala") +
                       ", nii et see pole ühegi riigi oma; parandus ei kirjuta seda",
