@@ -246,6 +246,7 @@ def fail_closed_rows():
         ("a name holding a line end", one(name=b"Ees&#10;ti"), 3, 11, "nimi-kirjutamatu"),
         ("a name holding a tab", one(name=b"Ees\tti"), 3, 11, "nimi-kirjutamatu"),
         ("a name holding a C1 control", one(name=b"Ees&#x9B;ti"), 3, 11, "nimi-kirjutamatu"),
+        ("a name holding a C1 control as its bytes", one(name=b"Ees\xc2\x9bti"), 3, 11, "nimi-kirjutamatu"),
         ("an escape, which XML does not allow", one(name=b"Ees&#x1B;ti"), 3, 20, "xml-vigane"),
         ("a file that is not XML", b"<riigid>\n  <riik>\n    <nimi>Eesti</nimi>\n  </riigid>\n", 4, 3, "xml-vigane"),
         ("a reference XML does not know", one(name=b"T&uuml;rgi"), 3, 12, "tundmatu-viide"),

@@ -74,24 +74,39 @@ public:
     }
 
 private:
-    // A country of the common shape, of plain values and a name the layout
-    // carries, right below the root and with nothing said of units: XML
-    // reads it as its bytes stand, and the layout writes it as it is.
+    // A country of the common shape right below the root, with nothing said
+    // of units: XML reads it as its bytes stand, so the reader is passed
+    // over it; of plain values and a name the layout carries, it is written
+    // as it is.
     bool fast(std::string_view& bytes) {
-        check::fast::Country country;
+        check::fast::Shape shape;
         if (!meant_.plainChildren() || !meant_.done.empty() ||
-            !check::fast::read(scan::Padded::inBuffer(bytes.data(), bytes.size()), country) ||
-            unwritable(country.name) != nullptr) {
+            !check::fast::readShape(scan::Padded::inBuffer(bytes.data(), bytes.size()), shape)) {
             return false;
         }
-        const auto size = static_cast<std::size_t>(country.end - bytes.data());
+        const auto size = static_cast<std::size_t>(shape.end - bytes.data());
         if (!reader_.passOver(size, 5, 1)) {
             return false;
         }
+        check::fast::Country country;
+        // Plain text holds no markup, no line end and no C0 control: of what
+        // the layout cannot carry, only a C1 control (U+0080 to U+009F,
+        // whose UTF-8 begins with 0xC2) is left to look for.
+        if (check::fast::valuesOf(shape, country) &&
+            (country.name.find('\xC2') == std::string_view::npos ||
+             unwritable(country.name) == nullptr)) {
+            meant_.passed(line_ + 4);
+            judge_.plain(country.name, static_cast<std::int32_t>(country.rahvaarv / 100),
+                         country.pindala);
+        } else {
+            // Of the shape, but not of plain values (an area of 0, a value
+            // spelt otherwise): its values are their texts, where they
+            // stand, and are judged as the reader's would be.
+            const check::MeantCountry meant = check::fast::meantOf(shape, line_);
+            meant_.passed(meant.end);
+            judge_.country(meant);
+        }
         line_ += 5;
-        meant_.passed(line_ - 1);
-        judge_.plain(country.name, static_cast<std::int32_t>(country.rahvaarv / 100),
-                     country.pindala);
         bytes.remove_prefix(size);
         return true;
     }

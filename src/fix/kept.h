@@ -28,8 +28,12 @@ public:
         const std::uint32_t fields[] = {static_cast<std::uint32_t>(hundreds),
                                         static_cast<std::uint32_t>(area),
                                         static_cast<std::uint32_t>(name.size())};
-        block.append(reinterpret_cast<const char*>(fields), sizeof fields);
-        block.append(name.data(), name.size());
+        // Grown within its capacity, so that no byte moves; the copy of the
+        // fields, of known length, is written in place.
+        const std::size_t at = block.size();
+        block.resize(at + size);
+        std::memcpy(&block[at], fields, sizeof fields);
+        std::memcpy(&block[at + sizeof fields], name.data(), name.size());
     }
 
     // Calls `f(name, hundreds, area)` for each country, in the order added;
