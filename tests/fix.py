@@ -111,8 +111,8 @@ K = Fraction(1000)  # km² in a thousand
 @case
 def main_paths(host):
     """A file already in the layout is itself (the sample); XML of other
-    shapes (a wrapper, other tag names, a country on one line, references,
-    spellings and units the check knows) becomes the layout in the source's
+    shapes (a wrapper, other tag names, a country on one line or as
+    attributes, references, spellings and units the check knows) becomes the layout in the source's
     order, each rounding that changes a density said where its value
     stands; and what --fix writes, --fix writes again unchanged, and --check
     finds no error in."""
@@ -173,6 +173,18 @@ def main_paths(host):
     result = blackbox.run(host, out, args=["--check"])
     if result.status != 0:
         problems.append("--check of the fixed file: status %d\n%s" % (result.status, result.stdout.decode()))
+    # A country written as attributes, beside one of elements and one of
+    # both: its values are the attributes' (a reference read), the list's
+    # own name attribute none.
+    attributes = (b'<riigid nimi="Euroopa">\n'
+                  b'  <riik nimi="L&#228;ti" rahvaarv="1,9" pindala="65"><kood>LV</kood></riik>\n'
+                  b'  <riik name="Soome" population="5,6" area="338"/>\n'
+                  b'  <riik nimi="Eesti" rahvaarv="1,3"><pindala>45</pindala></riik>\n'
+                  b'</riigid>\n')
+    status, out, err, _ = fix(host, attributes)
+    problems.append(blackbox.check(blackbox.Result(out, err.encode(), status), layout(
+        [("Läti".encode(), b"1,9", b"65"), (b"Soome", b"5,6", b"338"), (b"Eesti", b"1,3", b"45")]), 0,
+        summary(3).encode()))
     return "".join(problems)
 
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/codes.h"
 #include "check/comparison.h"
@@ -23,11 +24,61 @@
 namespace fix {
 namespace {
 
+// A country written as attributes (<riik nimi="Eesti" rahvaarv="1,3"
+// pindala="45"/>), below the root: each value attribute is told to the
+// check's reading of meaning as the value element it stands for, its text
+// the attribute's value, before anything the element holds. Every other
+// event passes as it comes.
+class AttributeCountries : public xml::Handler {
+public:
+    explicit AttributeCountries(check::MeantCountries& meant) : meant_(meant) {}
+
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes,
+               xml::Position at) override {
+        ++depth_;
+        if (depth_ < 2 || attributes.empty() || isValue(name)) {
+            meant_.start(name, attributes, at);
+            return;
+        }
+        rest_.clear();
+        values_.clear();
+        for (const xml::Attribute& a : attributes) {
+            (isValue(a.name) ? values_ : rest_).push_back(a);
+        }
+        meant_.start(name, values_.empty() ? attributes : rest_, at);
+        for (const xml::Attribute& a : values_) {
+            meant_.start(a.name, none_, at);
+            if (meant_.wantsText()) {
+                meant_.text(a.value, at);
+            }
+            meant_.end(a.name, at);
+        }
+    }
+    bool wantsText() const override { return meant_.wantsText(); }
+    void text(std::string_view text, xml::Position at) override { meant_.text(text, at); }
+    void end(std::string_view name, xml::Position at) override {
+        --depth_;
+        meant_.end(name, at);
+    }
+
+private:
+    static bool isValue(std::string_view name) {
+        const std::string local = check::localName(name);
+        return local == "nimi" || local == "rahvaarv" || local == "pindala" || local == "name" ||
+               local == "population" || local == "area";
+    }
+
+    check::MeantCountries& meant_;
+    std::size_t depth_ = 0;
+    std::vector<xml::Attribute> rest_, values_;
+    const std::vector<xml::Attribute> none_;
+};
+
 // XML of any shape the check's reading of meaning knows: its countries as
 // they are read whole, and where the reading stops, why.
 class XmlSource {
 public:
-    explicit XmlSource(Judge& judge) : judge_(judge), reader_(meant_) {}
+    explicit XmlSource(Judge& judge) : judge_(judge), attributes_(meant_), reader_(attributes_) {}
 
     // `bytes`, a line at a time, and where `padded` (scan::slack readable
     // bytes behind them) a country of the common shape read whole without
@@ -138,6 +189,7 @@ private:
 
     Judge& judge_;
     check::MeantCountries meant_;
+    AttributeCountries attributes_;
     xml::Reader reader_;
     bool otherTagsSaid_ = false;
     bool otherAttributeSaid_ = false;
