@@ -378,6 +378,30 @@ def forms_back(host):
 
 
 @case
+def unreadable(host):
+    """A source that cannot be opened or read: the report's message on
+    standard error, nothing on standard output, status 1, and -o's file as
+    it was."""
+    problems = []
+    setups = [("directory", "Faili ei saa avada!\n")]
+    if not host.windows:
+        setups.append(("read-error", "Faili ei saa lugeda!\n"))
+    for setup, message in setups:
+        for args in (["--fix"], ["--fix", "-o", "../../out.xml"]):
+            with blackbox.laid_out(host, None, setup) as (scratch, workdir, environment):
+                with open(os.path.join(scratch, "out.xml"), "wb") as f:
+                    f.write(b"old\n")
+                result = blackbox.run_there(host, workdir, environment, args)
+                with open(os.path.join(scratch, "out.xml"), "rb") as f:
+                    kept = f.read()
+            stderr = result.stderr.replace(b"\r\n", b"\n") if host.windows else result.stderr
+            said = blackbox.check(blackbox.Result(result.stdout, stderr, result.status), b"", 1, message.encode())
+            if said or kept != b"old\n":
+                problems.append("%s, %s: %s-o's file now %r" % (setup, " ".join(args), said, kept))
+    return "\n".join(problems)
+
+
+@case
 def output_onto_source(host):
     """-o may name the source itself: it is replaced only once the whole new
     file is written, and where the fix fails it stays as it was."""
