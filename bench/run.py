@@ -30,6 +30,9 @@ the caches another left:
                 the report alone, on a list with a slip in every fourth country
                 (--slip) and on three files with a line of 30 MiB (a comment,
                 an attribute, spaces before a number), its time and memory
+  tihedus --fix tihedus --fix on the same list (on the generated lists): its
+                time over the check's, and its peak memory beside -f csv's, are
+                printed at the end
   portable      tihedus built with TIHEDUS_PORTABLE, the word-at-a-time search
                 of hosts without SSE2 (on the generated lists): its time over
                 the SSE2 build's is printed at the end
@@ -251,6 +254,7 @@ def main():
         places[count] = (workdir, {
             "tihedus": ([built["tihedus"]], report),
             "tihedus -c": ([built["tihedus"], "--check"], out("check")),
+            "tihedus --fix": ([built["tihedus"], "--fix"], out("fix")),
             "portable": ([built["portable"]], out("portable")),
             "arena": ([built["arena"]], out("arena")),
             "csv": ([built["tihedus"], "--format=csv"], out("csv")),
@@ -301,6 +305,12 @@ def main():
                   title, statistics.median(r["tihedus -c"][0] / r["tihedus"][0] for r in table),
                   statistics.median(r["tihedus -c"][2] for r in table) / 1024,
                   statistics.median(r["tihedus"][2] for r in table) / 1024))
+    for count in sizes:
+        print("%d countries, medians of the rounds: tihedus --fix's time over --check's %.2f; "
+              "its peak RSS %.1f MiB, -f csv's %.1f" % (
+                  count, statistics.median(r["tihedus --fix"][0] / r["tihedus -c"][0] for r in rounds[count]),
+                  statistics.median(r["tihedus --fix"][2] for r in rounds[count]) / 1024,
+                  statistics.median(r["csv"][2] for r in rounds[count]) / 1024))
     for count in sizes:
         print("%d countries, medians of the rounds, time over the report's: %s" % (count, ", ".join(
             "%s %.2f" % (form, statistics.median(r[form][0] / r["tihedus"][0] for r in rounds[count]))

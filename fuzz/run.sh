@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the real program with AFL++, one target a mode: the report, the check
-# and each form. Each input is written as the data file two folders above the
+# Fuzzes the real program with AFL++, one target a mode: the report, the check,
+# the fix and each form. Each input is written as the data file two folders above the
 # program's working directory, exactly where a user's file lies. One target
 # more, fast, gives each input as a country to the check's fast path and
 # holds what it takes to the general path (tests/fast_country_test.cpp),
@@ -11,7 +11,8 @@
 # out-of-bounds access or undefined behaviour counts as a crash.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]   SECONDS for each target (default 1800);
-#                                       the targets: report check csv json html
+#                                       the targets: report check fix csv json
+#                                       html
 #                                       fast (default all); findings land in
 #                                       fuzz/out/findings-TARGET/
 #
@@ -20,7 +21,7 @@ set -euo pipefail
 seconds=${1:-1800}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(report check csv json html fast)
+[ ${#targets[@]} -gt 0 ] || targets=(report check fix csv json html fast)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/fuzz/out
 mkdir -p "$out"
@@ -30,9 +31,10 @@ arguments() {
     case $1 in
         report) ;;
         check) echo "--check" ;;
+        fix) echo "--fix" ;;
         csv | json | html) echo "--format=$1" ;;
         fast) ;;
-        *) echo "fuzz/run.sh: no target named \"$1\"; the targets are report check csv json html fast" >&2
+        *) echo "fuzz/run.sh: no target named \"$1\"; the targets are report check fix csv json html fast" >&2
            return 1 ;;
     esac
 }
@@ -58,6 +60,11 @@ printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
     '</riigid>' >"$seeds/xml.xml"
 printf '<riigid>\r  <riik>\r    <nimi>A</nimi>\r    <rahvaarv>, 5 mln</rahvaarv>\r    <pindala/>\r  </riik>\r</riigid>' \
     >"$seeds/cr.xml"
+# The forms --fix reads back: CSV with quoting, JSON Lines with escapes.
+printf 'nimi,rahvaarv,pindala,tihedus,erinevus\r\n"A, ""b""",1300,45,28.9,1\r\nC,0,0,nan,nan\r\n' \
+    >"$seeds/form.csv"
+printf '{"nimi": "A\\u00fc\\ud83c\\uddea", "rahvaarv": 1300, "pindala": 45, "x": [1, {"y": "]"}]}\n' \
+    >"$seeds/form.jsonl"
 
 # The fast target's seeds: countries of the common shape, and near it.
 countries=$out/seeds-fast

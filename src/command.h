@@ -29,6 +29,9 @@ const char helpText[] =
     "                 hoiatused ja märkused\n"
     "  -f, --format=VORMING\n"
     "                 aruande vorming: text (vaikimisi), csv, json, jsonl või html\n"
+    "  --fix          kirjutab FAILi riigid andmefaili paigutuses, nii et aruanne\n"
+    "                 loeb neid nii, nagu mõeldud; ümardused ja vead väljastab\n"
+    "                 kontrolli kujul standardveaväljundisse\n"
     "  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;\n"
     "                 0: piiranguta); viimane rida loeb kõik kokku\n"
     "  -o, --output=VÄLJUNDFAIL\n"
@@ -41,7 +44,7 @@ const char helpText[] =
 
 struct Command {
     // What is done: the first two with the file, the others without it.
-    enum Action { report, check, help, version, usageError } action = report;
+    enum Action { report, check, fix, help, version, usageError } action = report;
     Form form = Form::text;
     // With --check, the errors listed before no more lines are (0: no
     // limit), as Clang's -ferror-limit; the sum counts them all.
@@ -51,6 +54,11 @@ struct Command {
     // (and "-"): standard output.
     const os::Arg* output = nullptr;
     std::string error;  // for usageError, without the program's name
+    // What was asked, whatever the last of them made `action`: --fix goes
+    // with neither --check nor --format.
+    bool checkGiven = false;
+    bool fixGiven = false;
+    bool formGiven = false;
 };
 
 // Whether `text` is the lower-case ASCII `name` in any case: "CSV" is csv.
@@ -143,10 +151,18 @@ inline constexpr Option optionTable[] = {
     {"check", 'c', false,
      [](Command& command, const std::string&, const os::Arg*) {
          command.action = Command::check;
+         command.checkGiven = true;
+         return true;
+     }},
+    {"fix", 0, false,
+     [](Command& command, const std::string&, const os::Arg*) {
+         command.action = Command::fix;
+         command.fixGiven = true;
          return true;
      }},
     {"format", 'f', true,
      [](Command& command, const std::string& value, const os::Arg*) {
+         command.formGiven = true;
          return formNamed(value, command.form, command.error) || refused(command);
      }},
     {"help", 'h', false,
@@ -198,6 +214,24 @@ inline const Option* longOption(const os::Arg* arg) {
     return named == 1 ? found : nullptr;
 }
 
+// The options a long option's start names where it names more than one, as
+// getopt_long says it ("--fix või --format"); empty where it names one or
+// none.
+inline std::string ambiguity(const os::Arg* arg) {
+    std::string said;
+    if (arg[2] == 0 || arg[2] == '=') {
+        return said;  // no name at all is none of them
+    }
+    int named = 0;
+    for (const Option& option : optionTable) {
+        if (matches(arg + 2, option.name, true, '=')) {
+            said += (named++ == 0 ? "--" : " või --");
+            said += option.name;
+        }
+    }
+    return named < 2 ? std::string() : said;
+}
+
 // What follows the first '=' in `arg`, which has one.
 inline const os::Arg* afterEquals(const os::Arg* arg) {
     while (*arg != '=') {
@@ -234,6 +268,10 @@ inline bool take(const Option& option, const os::Arg* inArg, Arguments& args,
 // A long option, "--name" or "--name=value".
 inline bool readLong(const os::Arg* arg, Arguments& args, Command& command) {
     const Option* option = longOption(arg);
+    if (const std::string several = ambiguity(arg); option == nullptr && !several.empty()) {
+        return refused(command, "võti " + shown::name(os::argumentText(arg)) +
+                                    " on mitmetähenduslik: " + several);
+    }
     if (option == nullptr) {
         return refused(command, "tundmatu võti: " + shown::name(os::argumentText(arg)));
     }
@@ -266,15 +304,16 @@ inline bool readShort(const os::Arg* arg, Arguments& args, Command& command) {
     return true;
 }
 
-// tihedus [-c | --check] [-f FORM | --format=FORM] [--max-errors=N]
+// tihedus [-c | --check | --fix] [-f FORM | --format=FORM] [--max-errors=N]
 // [-o OUT | --output=OUT] [-h | --help | -V | --version] [--] [FILE], as
 // getopt_long reads it: options are taken in order wherever they stand,
 // until "--"; short ones may be grouped (-cV), a short option's value may
 // follow it in the same argument (-fcsv) or be the next one, a long one's
 // after '=' or as the next argument; and the first option that ends the
 // program (an unknown one, --help, --version, a value missing or wrong)
-// decides. --check and --format only choose what is done with the file, and
-// the two cannot go together. On Windows /? and -? ask for help too.
+// decides. --check, --fix and --format only choose what is done with the
+// file: --check goes with no form but text, --fix with neither. On Windows /? and -? ask for help
+// too.
 inline Command parseCommand(int argc, os::Arg** argv) {
     Command command;
     Arguments args{argc, argv, 1};
@@ -306,6 +345,10 @@ inline Command parseCommand(int argc, os::Arg** argv) {
     }
     if (files > 1) {
         refused(command);
+    } else if (command.fixGiven && (command.checkGiven || command.formGiven)) {
+        refused(command, std::string("võtmeid --fix ja ") +
+                             (command.checkGiven ? "--check" : "--format") +
+                             " ei saa koos kasutada");
     } else if (command.action == Command::check && command.form != Form::text) {
         refused(command, "võtmeid --check ja --format=" + std::string(formName(command.form)) +
                              " ei saa koos kasutada");

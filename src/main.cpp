@@ -24,6 +24,7 @@
 
 #include "check/check.h"
 #include "command.h"
+#include "fix/fix.h"
 #include "forms/forms.h"
 #include "os/os.h"
 #include "report/attributes.h"
@@ -248,6 +249,38 @@ int writeForm(Input& in, Output& out, Form form, const std::string& fileName) {
     return finish(out, 0);
 }
 
+// tihedus --fix: the new file to standard output or -o's file only once the
+// whole source is judged, every message on standard error.
+int fixFile(int file, Output& out, const std::string& fileName, std::size_t maxErrors) {
+    static char messageBlock[(std::size_t{1} << 12) + scan::slack];
+    Output messages(os::standardError, messageBlock, sizeof messageBlock - scan::slack);
+    (void)out.flush();
+    const fix::Outcome outcome = fix::run(file, out, messages, fileName, maxErrors);
+    closeDataFile(file);
+    (void)messages.flush();
+    switch (outcome) {
+        case fix::Outcome::written:
+            return finish(out, 0);
+        case fix::Outcome::outputFailed:
+            return endWithOutputError(out);
+        case fix::Outcome::readFailed:
+            writeError(out, "Faili ei saa lugeda!\n");
+            abandonOutputFile();
+            return 1;
+        case fix::Outcome::kindUnknown:
+            abandonOutputFile();
+            writeError(out, "tihedus: faili " + shown::name(fileName) +
+                                " vormingut ei saa teada: see pole XML ega vormingu csv või "
+                                "jsonl fail\n" +
+                                usageLine + usageHint);
+            return 2;
+        case fix::Outcome::refused:
+            break;
+    }
+    abandonOutputFile();
+    return 1;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -261,6 +294,7 @@ int main(int argc, char** argv) {
     switch (command.action) {
         case Command::report:
         case Command::check:
+        case Command::fix:
             break;
         case Command::help:
             if (!out.write(usageLine) || !out.write(helpText) || !out.write(os::helpEnd)) {
@@ -288,7 +322,7 @@ int main(int argc, char** argv) {
         file = -1;
     }
     if (file < 0) {
-        if (command.form != Form::text || toFile) {
+        if (command.form != Form::text || toFile || command.action == Command::fix) {
             writeError(out, "Faili ei saa avada!\n");
             return 1;
         }
@@ -296,7 +330,9 @@ int main(int argc, char** argv) {
     }
     if (toFile) {
         // The output would take the data's place: nothing is read or written.
-        if (os::sameFile(file, command.output)) {
+        // The fix reads the whole file before its output takes the file's
+        // place, and so may be given its own source.
+        if (command.action != Command::fix && os::sameFile(file, command.output)) {
             closeDataFile(file);
             writeError(out, "tihedus: väljundfail on sama fail mis andmefail: " +
                                 shown::name(os::argumentText(command.output)) + "\n" + usageLine +
@@ -321,6 +357,10 @@ int main(int argc, char** argv) {
     };
     if (command.action == Command::check) {
         return checkFile(in, out, fileName(), command.maxErrors);
+    }
+    if (command.action == Command::fix) {
+        os::writeAsBytes(toFile ? outputFile.fd : os::standardOutput);
+        return fixFile(file, out, fileName(), command.maxErrors);
     }
     if (command.form != Form::text) {
         return writeForm(in, out, command.form, fileName());

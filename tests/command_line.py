@@ -28,6 +28,9 @@ standardsisendit.
                  hoiatused ja märkused
   -f, --format=VORMING
                  aruande vorming: text (vaikimisi), csv, json, jsonl või html
+  --fix          kirjutab FAILi riigid andmefaili paigutuses, nii et aruanne
+                 loeb neid nii, nagu mõeldud; ümardused ja vead väljastab
+                 kontrolli kujul standardveaväljundisse
   --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;
                  0: piiranguta); viimane rida loeb kõik kokku
   -o, --output=VÄLJUNDFAIL

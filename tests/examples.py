@@ -9,8 +9,10 @@ How the case finds an example, in every text alike:
   - an example block is a fenced block in Markdown, an .EX/.EE block in a
     manual page, a block indented by four spaces in README.txt;
   - a data file is a block whose first line is `<riigid>`. A Markdown fence
-    names its file after the language (```xml kaks.xml); a text with one
-    data file and no name for it means that file by any name it gives. A
+    names its file after the language (```xml kaks.xml), a manual page in a
+    comment right before the block (.\\" data file: sotku.xml); a text with
+    one data file without a name means that file by any other name it gives,
+    but for a file an earlier command of the block writes (> FILE, -o FILE). A
     sentence before the command that says "with Eesti's area written 4,5"
     ("Eesti pindala on 4,5") changes that country's area in it first;
   - a command is a line beginning with `$ ` (`> ` in README.txt); the lines
@@ -94,15 +96,18 @@ def roff_text(line, unknown):
 
 
 def roff_blocks(text, unknown):
-    blocks, prose, inside = [], [], None
+    blocks, prose, inside, name = [], [], None, None
     for line in text.split("\n"):
         if line.startswith('.\\"'):
+            # A page names a data file as a comment before its block.
+            named = re.match(r'^\.\\" data file: (\S+)$', line)
+            name = named.group(1) if named else name
             continue
         if line == ".EX":
             inside = []
         elif line == ".EE":
-            blocks.append(Block(inside, " ".join(prose)))
-            inside, prose = None, []
+            blocks.append(Block(inside, " ".join(prose), name))
+            inside, prose, name = None, [], None
         elif inside is not None:
             inside.append(roff_text(line, unknown))
         else:
@@ -169,12 +174,12 @@ def examples_of(blocks, prompt, quoted=False):
     unnamed = [b for b in data_blocks if not b.name]
     # README.txt gives its list in both its halves: the same file twice.
     texts = {"\n".join(b.lines) + "\n" for b in unnamed}
-    only = texts.pop() if len(texts) == 1 and not named else None
+    only = texts.pop() if len(texts) == 1 else None
 
-    def files_for(command, prose):
+    def files_for(command, prose, made=()):
         files = {}
         for name in re.findall(r"(?<![\w/.@-])([\w.-]+\.xml)\b", command):
-            if name == "EuroopaRiigid.xml":
+            if name == "EuroopaRiigid.xml" or name in made:
                 continue
             if name in named:
                 files[name] = named[name]
@@ -188,16 +193,22 @@ def examples_of(blocks, prompt, quoted=False):
     for i, block in enumerate(blocks):
         if block.is_data():
             continue
-        session, command, output = [], None, []
+        # A file a command of the block writes (> FILE, -o FILE) is that
+        # command's, not the text's, there and after it.
+        session, command, output, made = [], None, [], set()
+
+        def written(command):
+            made.update(re.findall(r"(?:>|-o)\s*([\w.-]+\.xml)\b", command))
+            return files_for(command, block.prose, made)
         for line in block.lines:
             if line.startswith(prompt):
                 if command is not None:
-                    session.append(Example(command, output or None, files_for(command, block.prose)))
+                    session.append(Example(command, output or None, written(command)))
                 command, output = line[len(prompt):], []
             elif command is not None:
                 output.append(line)
         if command is not None:
-            session.append(Example(command, output or None, files_for(command, block.prose)))
+            session.append(Example(command, output or None, written(command)))
         elif i > 0 and blocks[i - 1].is_data():
             name = blocks[i - 1].name or "riigid.xml"
             session.append(Example("tihedus " + name, block.lines, {name: "\n".join(blocks[i - 1].lines) + "\n"}))

@@ -997,7 +997,7 @@ def form_failures(host):
 def format_option(host):
     """--format as getopt_long reads an option's value: after '=', as the
     next argument, after -f in the same argument or the next, and any start
-    of the option's name; a form's name in any case; text is the report. A missing, empty or unknown
+    of the option's name that names it alone (--f names --fix too); a form's name in any case; text is the report. A missing, empty or unknown
     form, or a form beside --check, is a usage error that names the forms."""
     data = b"<riigid>\n" + record(b"Eesti", b"1,3", b"45") + b"</riigid>\n"
     report, _ = model.report(data)
@@ -1006,7 +1006,8 @@ def format_option(host):
     problems = []
     for args, stdout, stderr, status in [
             (["--format", "csv"], csv_text, "", 0), (["-f", "csv"], csv_text, "", 0), (["-fcsv"], csv_text, "", 0),
-            (["--form=csv"], csv_text, "", 0), (["--f", "csv"], csv_text, "", 0), (["-f", "text"], report, "", 0),
+            (["--form=csv"], csv_text, "", 0), (["--fo", "csv"], csv_text, "", 0),
+            (["--f", "csv"], b"", "võti --f on mitmetähenduslik: --fix või --format", 2), (["-f", "text"], report, "", 0),
             (["--format=text"], report, "", 0), (["-f", "CSV"], csv_text, "", 0), (["-fCsv"], csv_text, "", 0),
             (["--format=TEXT"], report, "", 0),
             (["--format=xml"], b"", "tundmatu vorming „xml“" + forms, 2),

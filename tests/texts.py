@@ -100,7 +100,8 @@ NOT_YET_GIVEN = {}
 def codes_expected(path, codes):
     """The codes a behaviour test in the Python source at `path` expects the
     check to give: the last item of a tuple that holds a level word, as a
-    diagnostic's (line, column, "viga", "rida-puudu"), or the end of a string
+    diagnostic's (line, column, "viga", "rida-puudu"), or of one whose two items
+    before it are a line and a column, or the end of a string
     that ends as a message line does, " [rida-puudu]". A code named anywhere
     else (a filter of what may also be said, an encoding's name) is no
     expected output."""
@@ -112,7 +113,12 @@ def codes_expected(path, codes):
         if isinstance(node, ast.Tuple) and node.elts:
             items = [e.value for e in node.elts if isinstance(e, ast.Constant)]
             last = node.elts[-1]
-            if levels & set(items) and isinstance(last, ast.Constant) and last.value in codes:
+            # Or a place before it, (..., 3, 11, "nimi-kirjutamatu"): a line and
+            # a column, where a table's rows share one level.
+            placed = len(node.elts) >= 3 and all(
+                isinstance(e, ast.Constant) and type(e.value) is int for e in node.elts[-3:-1])
+            if ((levels & set(items) or placed) and isinstance(last, ast.Constant) and
+                    last.value in codes):
                 found.add(last.value)
         elif isinstance(node, ast.Constant) and isinstance(node.value, str):
             line_end = re.search(r" \[([a-z0-9-]+)\]$", node.value)
@@ -127,21 +133,24 @@ def check_codes_documented(host):
     pages list: every code in both, in order, with the table's level as the
     first word of its entry, and none else; every code is of ASCII letters,
     passed by the sources by its name there, and given by a behaviour test
-    in tests/check.py, in what a row expects the check to print (but for
-    NOT_YET_GIVEN's)."""
+    in tests/check.py (or, for --fix's own, tests/fix.py), in what a row
+    expects the program to print."""
     root = os.path.join(blackbox.HERE, "..")
     with open(os.path.join(root, "src", "check", "codes.h"), encoding="utf-8") as f:
         table = re.findall(r'^\s*X\((\w+), "([^"]+)", (error|warning|note)\)', f.read(), re.M)
     words = {"error": "viga", "warning": "hoiatus", "note": "märkus"}
     levels = {code: words[level] for _, code, level in table}
     source = ""
-    # Every source of the check's but the table itself.
-    folder = os.path.join(root, "src", "check")
-    for name in sorted(os.listdir(folder)):
-        if name.endswith((".cpp", ".h")) and name != "codes.h":
-            with open(os.path.join(folder, name), encoding="utf-8") as f:
-                source += f.read()
-    expected = codes_expected(os.path.join(root, "tests", "check.py"), set(levels))
+    # Every source of the check's and the fix's but the table itself.
+    for part in ["check", "fix"]:
+        folder = os.path.join(root, "src", part)
+        for name in sorted(os.listdir(folder)):
+            if name.endswith((".cpp", ".h")) and name != "codes.h":
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    source += f.read()
+    expected = set()
+    for name in ["check.py", "fix.py"]:
+        expected |= codes_expected(os.path.join(root, "tests", name), set(levels))
     problems = []
     for name, code, _ in table:
         if not re.search(r"\bcode::%s\b" % name, source):
@@ -152,7 +161,7 @@ def check_codes_documented(host):
             else:
                 print("not yet given by a behaviour test: %s (%s)" % (code, NOT_YET_GIVEN[code]))
         elif code not in expected:
-            problems.append("no behaviour test in tests/check.py expects %s in its output" % code)
+            problems.append("no behaviour test in tests/check.py or tests/fix.py expects %s in its output" % code)
         # A code survives any locale, terminal and search: ASCII alone.
         if not re.fullmatch(r"[a-z0-9]+(-[a-z0-9]+)*", code):
             problems.append("the code %r is not ASCII letters, digits and hyphens" % code)

@@ -3,7 +3,8 @@
 // comparison, which judges), and the name the sources give it. Both manual
 // pages list each code with that level, held against this table by the
 // suite (texts.check-codes-documented), and every code has a behaviour test
-// in tests/check.py.
+// in tests/check.py, or, for the codes only tihedus --fix gives (its
+// roundings, a name the layout cannot carry), in tests/fix.py.
 #ifndef TIHEDUS_CODES_H
 #define TIHEDUS_CODES_H
 
@@ -37,6 +38,8 @@ namespace check {
     X(muudMargendid, "muud-margendid", warning)         \
     X(negatiivne, "negatiivne", error)                  \
     X(nihe, "nihe", note)                               \
+    X(nimiKirjutamatu, "nimi-kirjutamatu", error)       \
+    X(nimiPuudu, "nimi-puudu", error)                   \
     X(nimiTuhi, "nimi-tuhi", warning)                   \
     X(numbriruhm, "numbriruhm", error)                  \
     X(paisLiiast, "pais-liiast", error)                 \
@@ -48,6 +51,7 @@ namespace check {
     X(rahvaarvLiigaSuur, "rahvaarv-liiga-suur", error)  \
     X(ridaLiiast, "rida-liiast", error)                 \
     X(ridaPuudu, "rida-puudu", error)                   \
+    X(ridaVigane, "rida-vigane", error)                 \
     X(riikLiigne, "riik-liigne", error)                 \
     X(riikLoeteluJarel, "riik-loetelu-jarel", error)    \
     X(riikLugemata, "riik-lugemata", error)             \
@@ -62,6 +66,7 @@ namespace check {
     X(tundmatuMargend, "tundmatu-margend", error)       \
     X(tundmatuViide, "tundmatu-viide", error)           \
     X(uhik, "uhik", warning)                            \
+    X(umardus, "umardus", warning)                      \
     X(utf16, "utf-16", error)                           \
     X(vahetatud, "vahetatud", error)                    \
     X(valeMargend, "vale-margend", error)               \

@@ -51,6 +51,9 @@ inline int standardInputForReading() {
     return fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF ? -1 : STDIN_FILENO;
 }
 
+// A file whose lines must end with LF alone: every descriptor here writes bytes.
+inline void writeAsBytes(int) {}
+
 inline bool isDirectory(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);

@@ -77,6 +77,10 @@ inline int standardInputForReading() {
     return standardInput;
 }
 
+// A file whose lines must end with LF alone (the data file --fix writes):
+// written as bytes, not through the C runtime's text mode.
+inline void writeAsBytes(int fd) { _setmode(fd, _O_BINARY); }
+
 inline bool isDirectory(int fd) {
     struct _stat64 st;
     return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
