@@ -265,6 +265,17 @@ PROMISE_PAGES = [("ISO-8859-1", "latin-1"), ("ISO-8859-13", "iso8859_13"), ("iso
 PAGE_NAMES = ["Küpros", "Šveits", "Türgi", "Põhja-Makedoonia", "Österreich", "Ísland"]
 
 
+def layout_lines(countries):
+    """The documented layout's lines, without their line ends, of
+    (name, population, area) texts written as they are."""
+    lines = ["<riigid>"]
+    for name, population, area in countries:
+        lines += ["  <riik>", "    <nimi>%s</nimi>" % name, "    <rahvaarv>%s</rahvaarv>" % population,
+                  "    <pindala>%s</pindala>" % area, "  </riik>"]
+    lines.append("</riigid>")
+    return lines
+
+
 def promise_person_file(rng):
     """A short list with one or two of a person's forms, now and then a slip
     of the layout besides, and now and then declared in a code page (its
@@ -277,11 +288,7 @@ def promise_person_file(rng):
         i = rng.randrange(len(countries))
         countries[i] = change(countries[i], rng)
         done.append(what)
-    lines = ["<riigid>"]
-    for name, population, area in countries:
-        lines += ["  <riik>", "    <nimi>%s</nimi>" % name, "    <rahvaarv>%s</rahvaarv>" % population,
-                  "    <pindala>%s</pindala>" % area, "  </riik>"]
-    lines.append("</riigid>")
+    lines = layout_lines(countries)
     if rng.random() < 0.2:
         what, change = rng.choice(PROMISE_LAYOUTS)
         change(lines, rng)
@@ -371,11 +378,7 @@ def promise_file(rng, layouts=None):
             done.append(what)
         else:
             done.append(None)
-    lines = ["<riigid>"]
-    for name, population, area in countries:
-        lines += ["  <riik>", "    <nimi>%s</nimi>" % name, "    <rahvaarv>%s</rahvaarv>" % population,
-                  "    <pindala>%s</pindala>" % area, "  </riik>"]
-    lines.append("</riigid>")
+    lines = layout_lines(countries)
     for i, what in enumerate(done):
         if what is None:
             what, change = rng.choice(layouts or PROMISE_LAYOUTS)
