@@ -122,13 +122,12 @@ def xml_countries(root):
     return found
 
 
-def meant_report(data):
-    """What the report would print if it read `data` as XML and a person do:
-    (the listing's lines of density and name, the average's line), or None
-    where the file's meaning is not known. A Ctrl-Z with only white space
-    after it ends a file as it does in DOS."""
+def meant_countries(data):
+    """What `data` means, read as XML and by a person: each country's (name,
+    population in persons, area in thousands of km²), or None where the
+    file's meaning is not known. A Ctrl-Z with only white space after it
+    ends a file as it does in DOS."""
     import xml.etree.ElementTree as ET
-    import model
     z = data.find(b"\x1a")
     if z >= 0 and not data[z + 1:].strip():
         data = data[:z]
@@ -138,7 +137,7 @@ def meant_report(data):
         root = ET.fromstring(data)
     except ET.ParseError:
         return None
-    lines, inimesi, pind = [], 0, 0
+    countries = []
     for country, children, documented, units in xml_countries(root):
         if documented:
             values, translated = {}, set()
@@ -170,7 +169,24 @@ def meant_report(data):
         if len(values) != 3:
             return None
         name, population, area = values["nimi"], meant_population(values["rahvaarv"]), meant_area(values["pindala"])
-        if population is None or area is None or population % 1000 or any(ord(c) < 32 and c != "\t" for c in name):
+        if population is None or area is None:
+            return None
+        countries.append((name, population, area))
+    return countries
+
+
+def meant_report(data):
+    """What the report would print if it read `data` as XML and a person do:
+    (the listing's lines of density and name, the average's line), or None
+    where the file's meaning is not known, or is a count of persons that is
+    no whole thousand, or a name holds a control character but the tab."""
+    import model
+    countries = meant_countries(data)
+    if countries is None:
+        return None
+    lines, inimesi, pind = [], 0, 0
+    for name, population, area in countries:
+        if population % 1000 or any(ord(c) < 32 and c != "\t" for c in name):
             return None
         rahvaarv = model.f32(population // 1000)
         lines.append(model.form(model.density(rahvaarv, area)).encode() + b"\t" + name.encode())
