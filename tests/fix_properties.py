@@ -532,9 +532,10 @@ def generator_agrees(data, meant, said_of_it):
 @case(slow=True)
 def generated_files(host):
     """The properties on generated files of every shape the generator
-    knows: those --fix must accept, those it must refuse, and spellings
-    the check may not know (digit groups), of which what it writes, if it
-    writes, is as meant."""
+    knows, and on the CSV and JSON Lines forms of layouts: those --fix
+    must accept, those it must refuse, and spellings the check may not
+    know (digit groups), of which what it writes, if it writes, is as
+    meant."""
     count = 60 if host.emulator else 90 if host.sanitized else 300
     rng = random.Random(SEED)
     print("seed %d (TIHEDUS_FIX_SEED), %d files" % (SEED, count))
@@ -548,7 +549,15 @@ def generated_files(host):
             if disagreement:
                 problems.append("generator, file %d (%s): %s\n%r" % (index, "; ".join(what), disagreement, data[:400]))
             verdict = "accept"
-        elif r < 0.9:
+        elif r < 0.72:
+            # The program's own CSV or JSON Lines form of the layout of a
+            # meaning, which the layout holds as it is.
+            _, meant, _ = generated_file(rng)
+            form = rng.choice(["csv", "jsonl"])
+            with blackbox.laid_out(host, layout(meant)) as (scratch, workdir, environment):
+                written = run_in(host, workdir, environment, ["-f", form])
+            data, what, verdict = written.stdout, ["-f %s of a layout" % form], "accept"
+        elif r < 0.92:
             (data, what), meant, verdict = refused_file(rng), None, "refuse"
         else:
             (data, meant, what), verdict = grouped_file(rng), "either"
