@@ -384,7 +384,8 @@ class Failures:
     """The properties that failed, each with its files: kept on disk, the
     smallest shown."""
 
-    def __init__(self):
+    def __init__(self, seed):
+        self.seed = seed
         self.by_property = {}
         self.folder = None
 
@@ -399,7 +400,7 @@ class Failures:
     def text(self, files):
         if not self.by_property:
             return ""
-        out = ["%d files, seed %d: failed properties (the files kept in %s)" % (files, SEED, self.folder)]
+        out = ["%d files, seed %d: failed properties (the files kept in %s)" % (files, self.seed, self.folder)]
         for prop, found in self.by_property.items():
             size, index, path, data, detail, said = min(found)
             out.append("- %s: %d files (%s); the smallest, file %d (%s), %s:\n    %r\n    %s" % (
@@ -429,7 +430,7 @@ def errors_of_the_check(stdout):
 def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
     """The properties of one file, as `verdict` says: "accept" (`meant` the
     countries it means), "refuse", or "either" (the properties of the one
-    --fix chose)."""
+    --fix chose): the verdict held."""
     sentinel = b"an earlier file, kept\n"
     with blackbox.laid_out(host, data) as (scratch, workdir, environment):
         source = os.path.join(scratch, "EuroopaRiigid.xml")
@@ -458,17 +459,18 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
                              "%s, stdout %r" % (said(fixed), fixed.stdout[:300]), said_of_it)
             if to_file.status != 1 or to_file.stdout or written != sentinel:
                 failures.add("refused with -o OUT: status 1, OUT as it was", index, data,
-                             "%s, OUT now %r" % (said(to_file), written[:300]), said_of_it)
+                             "%s, OUT now %r" % (said(to_file), written if written is None else written[:300]),
+                             said_of_it)
             if rng.random() < 0.3:  # OUT the source itself
                 same = run_in(host, workdir, environment, ["--fix", "-o", source, source])
                 with open(source, "rb") as f:
                     if f.read() != data or same.status != 1:
                         failures.add("refused with -o FILE: FILE as it was", index, data, said(same), said_of_it)
-            return
+            return verdict
         expected = layout(meant)
         if fixed.status != 0:
             failures.add("accepted: status 0", index, data, said(fixed), said_of_it)
-            return
+            return verdict
         if [line for line in fixed.stderr.decode("utf-8", "replace").split("\n") if ": viga: " in line]:
             failures.add("accepted: no viga among the messages", index, data, said(fixed), said_of_it)
         output = fixed.stdout
@@ -477,7 +479,8 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
                          blackbox.describe_difference("output", expected, output), said_of_it)
         if to_file.status != 0 or to_file.stdout or written != output:
             failures.add("-o OUT holds what standard output does", index, data,
-                         "%s\n%s" % (said(to_file), blackbox.describe_difference("OUT", output, written)), said_of_it)
+                         "%s\n%s" % (said(to_file), "no OUT at all" if written is None else
+                                     blackbox.describe_difference("OUT", output, written)), said_of_it)
         if rng.random() < 0.25:  # OUT the source itself, replaced once the new file is whole
             same = run_in(host, workdir, environment, ["--fix", source, "-o", source])
             with open(source, "rb") as f:
@@ -513,6 +516,7 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
                 failures.add("--fix of a file in the layout is that file", index, expected,
                              "%s\n%s" % (said(of_layout), blackbox.describe_difference("fix", expected, of_layout.stdout)),
                              ["the layout of file %d's meaning" % index])
+    return verdict
 
 
 def generator_agrees(data, meant, said_of_it):
@@ -539,7 +543,7 @@ def generated_files(host):
     count = 60 if host.emulator else 90 if host.sanitized else 300
     rng = random.Random(SEED)
     print("seed %d (TIHEDUS_FIX_SEED), %d files" % (SEED, count))
-    failures, problems = Failures(), []
+    failures, problems = Failures(SEED), []
     kinds = {"accept": 0, "refuse": 0, "either": 0}
     for index in range(count):
         r = rng.random()
@@ -578,7 +582,7 @@ def promise_files(host):
     count = 40 if host.emulator else 150
     rng = random.Random(SEED + 1)
     print("seed %d, %d files" % (SEED + 1, count))
-    failures = Failures()
+    failures, held = Failures(SEED + 1), {"accept": 0, "refuse": 0}
     for index in range(count):
         make = rng.choice([lambda r: meaning.promise_file(r, meaning.PROMISE_SHAPES), meaning.promise_file,
                            meaning.promise_person_file])
@@ -588,9 +592,13 @@ def promise_files(host):
             continue
         meant = [(name, Fraction(persons), Fraction(area * 1000)) for name, persons, area in read]
         inexpressible = any(re.search("[&<\x00-\x1f\x7f]", name) for name, _, _ in meant)
-        hold(host, index, data, "refuse" if inexpressible else "either", meant, what, failures,
-             random.Random("%d/%d" % (SEED + 1, index)))
-    return failures.text(count)
+        held[hold(host, index, data, "refuse" if inexpressible else "either", meant, what, failures,
+                  random.Random("%d/%d" % (SEED + 1, index)))] += 1
+    print("%d of known meaning: %d accepted, %d refused" % (sum(held.values()), held["accept"], held["refuse"]))
+    problems = failures.text(count)
+    if held["accept"] < count // 4:
+        problems += "\nonly %d files accepted: the properties were held on too few" % held["accept"]
+    return problems.strip()
 
 
 @case(slow=True)  # some seventy runs
