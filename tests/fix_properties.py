@@ -366,8 +366,13 @@ def grouped_file(rng):
 
     def grouped(n):
         return "{:,}".format(n).replace(",", space)
+    if rng.random() < 0.4:  # millions with a decimal comma, as 1 412,0
+        persons = rng.randrange(10_000, 15_000) * 100_000
+        population = "<rahvaarv>%s,%d</rahvaarv>" % (grouped(persons // MILLION), persons // 100_000 % 10)
+    else:
+        population = '<rahvaarv yksus="inimest">%s</rahvaarv>' % grouped(persons)
     rows = [("Eesti", "1,3", "45"),
-            ("Hiina", '<rahvaarv yksus="inimest">%s</rahvaarv>' % grouped(persons),
+            ("Hiina", population,
              rng.choice(["<pindala>%s km²</pindala>" % grouped(km2),
                          '<pindala yksus="km²">%s</pindala>' % grouped(km2)]))]
     lines = ["<riigid>"]
