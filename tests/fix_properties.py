@@ -167,8 +167,14 @@ def area_meant(rng, unit):
         count = nearest(km2, AREA_STEP)
         return count, Fraction(count * AREA_STEP)
     count = int(Fraction(km2) / per)
-    if kind == 2:  # beside the tie: by a unit or two, or, of a small one, by a hundredth of it
-        count = max(0, count + rng.choice([-1, 1]) * rng.choice([1, 2] if per >= 1 else [1, 2, 30, 49, 51]))
+    if kind == 2:  # beside the tie: by a unit or two, or by a hundredth of a km² or less
+        if per.denominator == 1:
+            count += rng.choice([-1, 1]) * rng.choice([1, 2])
+        elif per < 1:
+            count += rng.choice([-1, 1]) * rng.choice([1, 2, 30, 49, 51])
+        else:  # the count whose km² come nearest the tie, a part of a km² from it
+            count = min((count - 1, count, count + 1), key=lambda n: abs(n * per - km2))
+        count = max(0, count)
     return count, count * per
 
 
@@ -428,6 +434,14 @@ def said(result):
     return "status %d, stderr %r" % (result.status, result.stderr[:600])
 
 
+# A message in the check's form: FILE:LINE:COLUMN: LEVEL: MESSAGE [code].
+VIGA = re.compile(r"^.*:\d+:\d+: viga: .+ \[[!-Z^-~]+\]$")
+
+
+def errors_said(stderr):
+    return [line for line in stderr.decode("utf-8", "replace").split("\n") if VIGA.match(line.rstrip("\r"))]
+
+
 def errors_of_the_check(stdout):
     return [line for line in stdout.decode("utf-8", "replace").split("\n") if ": viga: " in line]
 
@@ -462,6 +476,9 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
             if fixed.status != 1 or fixed.stdout:
                 failures.add("refused: status 1 and nothing on standard output", index, data,
                              "%s, stdout %r" % (said(fixed), fixed.stdout[:300]), said_of_it)
+            elif not errors_said(fixed.stderr):
+                failures.add("refused: a viga in the check's form says where and why", index, data, said(fixed),
+                             said_of_it)
             if to_file.status != 1 or to_file.stdout or written != sentinel:
                 failures.add("refused with -o OUT: status 1, OUT as it was", index, data,
                              "%s, OUT now %r" % (said(to_file), written if written is None else written[:300]),
@@ -476,7 +493,7 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
         if fixed.status != 0:
             failures.add("accepted: status 0", index, data, said(fixed), said_of_it)
             return verdict
-        if [line for line in fixed.stderr.decode("utf-8", "replace").split("\n") if ": viga: " in line]:
+        if errors_said(fixed.stderr):
             failures.add("accepted: no viga among the messages", index, data, said(fixed), said_of_it)
         output = fixed.stdout
         if output != expected:
