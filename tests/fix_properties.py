@@ -448,8 +448,8 @@ def errors_of_the_check(stdout):
 
 def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
     """The properties of one file, as `verdict` says: "accept" (`meant` the
-    countries it means), "refuse", or "either" (the properties of the one
-    --fix chose): the verdict held."""
+    countries it means, None where the test cannot tell), "refuse", or
+    "either" (the properties of the one --fix chose): the verdict held."""
     sentinel = b"an earlier file, kept\n"
     with blackbox.laid_out(host, data) as (scratch, workdir, environment):
         source = os.path.join(scratch, "EuroopaRiigid.xml")
@@ -489,14 +489,14 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
                     if f.read() != data or same.status != 1:
                         failures.add("refused with -o FILE: FILE as it was", index, data, said(same), said_of_it)
             return verdict
-        expected = layout(meant)
+        expected = layout(meant) if meant is not None else None
         if fixed.status != 0:
             failures.add("accepted: status 0", index, data, said(fixed), said_of_it)
             return verdict
         if errors_said(fixed.stderr):
             failures.add("accepted: no viga among the messages", index, data, said(fixed), said_of_it)
         output = fixed.stdout
-        if output != expected:
+        if expected is not None and output != expected:
             failures.add("the output is the layout of the meaning, rounded", index, data,
                          blackbox.describe_difference("output", expected, output), said_of_it)
         if to_file.status != 0 or to_file.stdout or written != output:
@@ -521,8 +521,8 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
         # What the report prints of the meaning as the layout holds it: the
         # model's float32 arithmetic and number form.
         report = run_in(host, workdir, environment, ["fixed.xml"])
-        want, _ = model.report(expected)
-        if report.status != 0 or report.stdout != want:
+        want = model.report(expected)[0] if expected is not None else None
+        if want is not None and (report.status != 0 or report.stdout != want):
             failures.add("the report of the output: the source's meaning, rounded", index, data,
                          blackbox.describe_difference("report", want, report.stdout), said_of_it)
         again = run_in(host, workdir, environment, ["--fix", "fixed.xml"])
@@ -530,7 +530,7 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
             failures.add("--fix of the output is the output", index, data,
                          "%s\n%s" % (said(again), blackbox.describe_difference("again", output, again.stdout)),
                          said_of_it)
-        if expected != output:
+        if expected is not None and expected != output:
             with open(os.path.join(workdir, "expected.xml"), "wb") as f:
                 f.write(expected)
             of_layout = run_in(host, workdir, environment, ["--fix", "expected.xml"])
@@ -621,6 +621,33 @@ def promise_files(host):
     if held["accept"] < count // 4:
         problems += "\nonly %d files accepted: the properties were held on too few" % held["accept"]
     return problems.strip()
+
+
+@case(slow=True)
+def the_checks_files(host):
+    """The properties on the check's own test files: the sample with each
+    slip of check.py's table, in each shape that XML reads as the list,
+    with each of a person's spellings. Where meaning.py knows what the
+    file means, what --fix writes, if it writes, is that meaning rounded
+    (a name holding &, < or a control character refused); where it does
+    not, what --fix writes is still held to the check, the report's
+    reading of it as a list and --fix again."""
+    import check  # its tables of files; its cases, registered too, are not run here
+    # An empty file is left out: no kind of source can be told of it, which
+    # may be said as a usage error as well as the check's error.
+    files = [("slip: " + what, check.slipped(change)) for what, (change, _) in check.SLIPS.items()
+             if what != "an empty file"]
+    files += [("shape: " + what, check.slipped(change)) for what, change in check.SHAPES.items()]
+    files += [("a person's form: " + what, check.slipped(change)) for what, change, _ in check.PERSON_FORMS]
+    failures, held = Failures(SEED + 3), {"accept": 0, "refuse": 0}
+    for index, (what, data) in enumerate(files):
+        read = meaning.meant_countries(data)
+        meant = None if read is None else [(n, Fraction(p), Fraction(a * 1000)) for n, p, a in read]
+        inexpressible = meant is not None and any(re.search("[&<\x00-\x1f\x7f]", n) for n, _, _ in meant)
+        held[hold(host, index, data, "refuse" if inexpressible else "either", meant, [what], failures,
+                  random.Random("%d/%d" % (SEED + 3, index)))] += 1
+    print("%d files: %d accepted, %d refused" % (len(files), held["accept"], held["refuse"]))
+    return failures.text(len(files))
 
 
 @case(slow=True)  # some seventy runs
