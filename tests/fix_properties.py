@@ -593,6 +593,40 @@ def generated_files(host):
     return "\n".join(problems[:5] + [failures.text(count)]).strip()
 
 
+def long_list(rng, count):
+    """A list of `count` countries in the documented layout but for their
+    values' spellings and units, now and then a long name, so that the
+    countries near the ends of any reader's blocks are of every kind."""
+    lines, meant = ["<riigid>"], []
+    for _ in range(count):
+        c = make_country(rng, {}, False, False)
+        if rng.random() < 0.003:
+            c.name = c.name + " " + "x" * rng.randrange(100, 70_000)
+            c.texts["nimi"] = written_name(c.name, rng)
+        values = []
+        for key in ("nimi", "rahvaarv", "pindala"):
+            attributes = [("yksus", c.units[key])] if key in c.units else []
+            values.append("    " + element(key, attributes, c.texts[key]))
+        lines += ["  <riik>"] + values + ["  </riik>"]
+        meant.append((c.name, c.persons, c.km2))
+    lines.append("</riigid>")
+    return ("\n".join(lines) + "\n").encode(), meant
+
+
+@case(slow=True)
+def a_long_list(host):
+    """The properties on one list of 20 000 countries of the documented
+    shape, their values in every spelling and unit, some names long: a
+    reader that takes a country of the common shape whole from its input
+    block meets every kind of country at a block's end."""
+    rng = random.Random(SEED + 4)
+    data, meant = long_list(rng, 20_000)
+    print("seed %d, %d bytes" % (SEED + 4, len(data)))
+    failures = Failures(SEED + 4)
+    hold(host, 0, data, "accept", meant, ["20 000 countries"], failures, rng)
+    return failures.text(1)
+
+
 @case(slow=True)
 def promise_files(host):
     """The properties on the check's promise's files (meaning.promise_file
