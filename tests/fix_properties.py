@@ -620,10 +620,11 @@ def a_long_list(host):
     reader that takes a country of the common shape whole from its input
     block meets every kind of country at a block's end."""
     rng = random.Random(SEED + 4)
-    data, meant = long_list(rng, 20_000)
-    print("seed %d, %d bytes" % (SEED + 4, len(data)))
+    count = 5000 if host.emulator else 20_000  # Wine and qemu read it some times slower
+    data, meant = long_list(rng, count)
+    print("seed %d, %d countries, %d bytes" % (SEED + 4, count, len(data)))
     failures = Failures(SEED + 4)
-    hold(host, 0, data, "accept", meant, ["20 000 countries"], failures, rng)
+    hold(host, 0, data, "accept", meant, ["%d countries" % count], failures, rng)
     return failures.text(1)
 
 
