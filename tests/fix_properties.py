@@ -44,6 +44,12 @@ def layout(countries) -> bytes:
     return ("\n".join(meaning.layout_lines(rows)) + "\n").encode()
 
 
+def rounded(countries):
+    """The meaning the layout of `countries` holds."""
+    return [(name, Fraction(nearest(persons, POPULATION_STEP) * POPULATION_STEP),
+             Fraction(nearest(km2, AREA_STEP) * AREA_STEP)) for name, persons, km2 in countries]
+
+
 # Names with letters beyond ASCII and the characters that markup quotes or
 # ends (> " '), which the layout carries as they are.
 NAMES = ["Eesti", "Läti", "Küpros", "Šveits", "Põhja-Makedoonia", "Bosnia ja Hertsegoviina", "Côte d'Ivoire",
@@ -430,6 +436,41 @@ def run_in(host, workdir, environment, args, feed=None):
     return result
 
 
+def density_meant(persons, km2):
+    """The density the report would print for a country of this meaning,
+    could it hold its values: in its own arithmetic where they are whole
+    thousands, else the quotient rounded once to a float."""
+    thousands, area = Fraction(persons, 1000), Fraction(km2, 1000)
+    if thousands.denominator == 1 and area.denominator == 1:
+        return model.form(model.density(model.f32(int(thousands)), int(area)))
+    if area == 0:
+        return model.form(model.density(model.f32(thousands), 0))
+    return model.form(model.f32(thousands / area))
+
+
+def roundings_said(meant, stderr):
+    """Whether each country whose rounding changes the density the report
+    prints has its hoiatus, and the summary counts the hoiatus said: an
+    account where not, else an empty string."""
+    changed = []
+    for name, persons, km2 in meant:
+        tenths, area = nearest(persons, POPULATION_STEP), nearest(km2, AREA_STEP)
+        written = model.form(model.density(model.f32(100 * tenths), area))
+        if written != density_meant(persons, km2):
+            changed.append("%s: %s, not %s" % (name, written, density_meant(persons, km2)))
+    lines = stderr.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+    warnings = [line for line in lines if re.match(r"^.*:\d+:\d+: hoiatus: .+ \[[!-Z^-~]+\]$", line)]
+    summary = [line for line in lines if re.search(r": \d+ riik(i)?( \(aruandes \d+\))?, ", line)]
+    problems = []
+    if len(warnings) < len(changed):
+        problems.append("%d countries' densities change, %d hoiatus said:\n%s" % (
+            len(changed), len(warnings), "\n".join(changed[:5])))
+    counted = re.search(r", (\d+) hoiatus", summary[-1]) if summary else None
+    if counted is None or int(counted.group(1)) != len(warnings):
+        problems.append("the summary %r, after %d hoiatus" % (summary[-1:], len(warnings)))
+    return "\n".join(problems)
+
+
 def said(result):
     return "status %d, stderr %r" % (result.status, result.stderr[:600])
 
@@ -496,6 +537,11 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
         if errors_said(fixed.stderr):
             failures.add("accepted: no viga among the messages", index, data, said(fixed), said_of_it)
         output = fixed.stdout
+        if meant is not None:
+            unsaid = roundings_said(meant, fixed.stderr)
+            if unsaid:
+                failures.add("a rounding that changes a density is a hoiatus, counted", index, data,
+                             "%s\n%s" % (unsaid, fixed.stderr[-600:].decode("utf-8", "replace")), said_of_it)
         if expected is not None and output != expected:
             failures.add("the output is the layout of the meaning, rounded", index, data,
                          blackbox.describe_difference("output", expected, output), said_of_it)
@@ -579,6 +625,7 @@ def generated_files(host):
             # The program's own CSV or JSON Lines form of the layout of a
             # meaning, which the layout holds as it is.
             _, meant, _ = generated_file(rng)
+            meant = rounded(meant)  # the layout's meaning, which its forms hold
             form = rng.choice(["csv", "jsonl"])
             with blackbox.laid_out(host, layout(meant)) as (scratch, workdir, environment):
                 written = run_in(host, workdir, environment, ["-f", form])
