@@ -448,16 +448,19 @@ def density_meant(persons, km2):
     return model.form(model.f32(thousands / area))
 
 
-def roundings_said(meant, stderr):
-    """Whether each country whose rounding changes the density the report
-    prints has its hoiatus, and the summary counts the hoiatus said: an
-    account where not, else an empty string."""
+def roundings_said(meant, output, stderr):
+    """Whether each country whose values as written change the density the
+    report prints has its hoiatus, and the summary counts the hoiatus said:
+    an account where not, else an empty string. (What was written is held
+    to the rounding by another property; here it is what was written, so
+    that a wrong rounding is not said twice.)"""
     changed = []
-    for name, persons, km2 in meant:
-        tenths, area = nearest(persons, POPULATION_STEP), nearest(km2, AREA_STEP)
-        written = model.form(model.density(model.f32(100 * tenths), area))
-        if written != density_meant(persons, km2):
-            changed.append("%s: %s, not %s" % (name, written, density_meant(persons, km2)))
+    written = model.values(output)[0]
+    if len(written) != len(meant):
+        written = []  # not the source's countries: the layout's property says it
+    for (name, persons, km2), (_, _, _, tihedus) in zip(meant, written):
+        if model.form(tihedus) != density_meant(persons, km2):
+            changed.append("%s: %s, not %s" % (name, model.form(tihedus), density_meant(persons, km2)))
     lines = stderr.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
     warnings = [line for line in lines if re.match(r"^.*:\d+:\d+: hoiatus: .+ \[[!-Z^-~]+\]$", line)]
     summary = [line for line in lines if re.search(r": \d+ riik(i)?( \(aruandes \d+\))?, ", line)]
@@ -538,7 +541,7 @@ def hold(host, index, data, verdict, meant, said_of_it, failures, rng):
             failures.add("accepted: no viga among the messages", index, data, said(fixed), said_of_it)
         output = fixed.stdout
         if meant is not None:
-            unsaid = roundings_said(meant, fixed.stderr)
+            unsaid = roundings_said(meant, output, fixed.stderr)
             if unsaid:
                 failures.add("a rounding that changes a density is a hoiatus, counted", index, data,
                              "%s\n%s" % (unsaid, fixed.stderr[-600:].decode("utf-8", "replace")), said_of_it)
