@@ -657,6 +657,10 @@ struct Verdict {
     // The population and the area as the file means them (unknown where a
     // value is missing, nested or there twice).
     meaning::Value rahvaarv, pindala;
+    // The same in thousandths before a unit's factor is rounded away (for
+    // 193 sq mi 499 870.4 where `pindala` holds 500 000): what a rounding
+    // to a coarser unit starts from, so as not to round twice.
+    double rahvaarvExact = 0, pindalaExact = 0;
     // Where anything differs, for the messages: the density the report
     // prints, and the one the file means (empty where it is unknown).
     std::string printed;
@@ -681,21 +685,24 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
     verdict.differs[0] =
         !name.present || name.nested || name.twice || holdsControl(name.text) ||
         (name.text != read.name && withReferencesRead(read.name, page) != name.text);
-    const auto valueOf = [](const MeantValue& v, bool population) {
+    const auto valueOf = [](const MeantValue& v, bool population, double& exact) {
         if (!v.present || v.nested || v.twice || !v.scale.known) {
             return meaning::Value{};
         }
         meaning::Value m = population ? meaning::population(v.text) : meaning::area(v.text);
+        exact = static_cast<double>(m.thousandths);
         if (v.scale.given && meaning::known(m) && v.scale.factor != 1) {
-            const double scaled = static_cast<double>(m.thousandths) * v.scale.factor;
+            const double scaled = exact = static_cast<double>(m.thousandths) * v.scale.factor;
             m.thousandths = scaled > 9e15 || scaled < -9e15
                                 ? (scaled > 0 ? 9000000000000000 : -9000000000000000)
                                 : std::llround(scaled);
         }
         return m;
     };
-    const meaning::Value rahvaarv = verdict.rahvaarv = valueOf(meant.of(Value::population), true);
-    const meaning::Value pindala = verdict.pindala = valueOf(meant.of(Value::area), false);
+    const meaning::Value rahvaarv = verdict.rahvaarv =
+        valueOf(meant.of(Value::population), true, verdict.rahvaarvExact);
+    const meaning::Value pindala = verdict.pindala =
+        valueOf(meant.of(Value::area), false, verdict.pindalaExact);
     verdict.differs[1] = !meaning::known(rahvaarv) || pastTheLimit(rahvaarv, true) ||
                          rahvaarv.thousandths != read.rahvaarv * 1000;
     verdict.differs[2] = !meaning::known(pindala) || pastTheLimit(pindala, false) ||

@@ -5,6 +5,7 @@
 #ifndef TIHEDUS_FIX_JUDGE_H
 #define TIHEDUS_FIX_JUDGE_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,21 @@ inline std::int64_t rounded(std::int64_t value, std::int64_t unit) {
     return value >= 0 ? (value + half) / unit : -((-value + half) / unit);
 }
 
+// The same of a value a unit's factor has made inexact (thousandths of sq mi
+// in km²): rounded once, from the product, not from the whole thousandths
+// it was rounded to first (193 sq mi, 499.87 km², is 0 thousand km², not a
+// tie). The product is within a few units of its last place of the exact
+// one, so a quotient within a billionth of a half is a tie.
+inline std::int64_t rounded(double value, std::int64_t exactValue, std::int64_t unit) {
+    if (static_cast<double>(exactValue) == value) {
+        return rounded(exactValue, unit);
+    }
+    const double q = std::fabs(value) / static_cast<double>(unit);
+    const double whole = std::floor(q);
+    const double n = q - whole >= 0.5 - 1e-9 ? whole + 1 : whole;
+    return static_cast<std::int64_t>(value < 0 ? -n : n);
+}
+
 // A population in hundreds of thousands as the layout writes it: 84,7.
 inline std::string populationText(std::int64_t hundreds) {
     return std::to_string(hundreds / 10) + ',' + std::to_string(hundreds % 10);
@@ -96,13 +112,15 @@ public:
         }
         // The nearest the layout holds: a population in hundreds of
         // thousands of persons, an area in thousands of km².
-        const std::int64_t hundreds = rounded(verdict.rahvaarv.thousandths, 100000);
-        const std::int64_t area = rounded(verdict.pindala.thousandths, 1000);
+        const std::int64_t hundreds =
+            rounded(verdict.rahvaarvExact, verdict.rahvaarv.thousandths, 100000);
+        const std::int64_t area = rounded(verdict.pindalaExact, verdict.pindala.thousandths, 1000);
         check::ReadCountry written;
         written.rahvaarv = hundreds * 100;
         written.pindala = static_cast<std::int32_t>(area);
-        const bool populationRounded = hundreds * 100000 != verdict.rahvaarv.thousandths;
-        const bool areaRounded = area * 1000 != verdict.pindala.thousandths;
+        const bool populationRounded =
+            static_cast<double>(hundreds * 100000) != verdict.rahvaarvExact;
+        const bool areaRounded = static_cast<double>(area * 1000) != verdict.pindalaExact;
         if (populationRounded || areaRounded) {
             const std::string printed = check::printedDensity(written);
             const std::string meantDensity =
