@@ -455,6 +455,14 @@ SHAPES = {
     lines.__setitem__(AREA - 1, '    <pindala yksus="tuh km²">70</pindala>'.encode()),
     "a language and a source": lambda lines: lines.__setitem__(NAME - 1, b'    <nimi xml:lang="et">Iirimaa</nimi>') or
     lines.__setitem__(POPULATION - 1, b'    <rahvaarv allikas="CSO">5,3</rahvaarv>'),
+    # Elements of the list that hold no values, on lines the report reads
+    # as meant: no countries, so neither counted nor compared.
+    "a source on the list's line": setting(0, b"<riigid><allikas>Eurostat</allikas>"),
+    "metadata on the list's line": setting(0, b"<riigid><pealkiri>Euroopa</pealkiri><aasta>2024</aasta><autor>Mari"
+                                              b"</autor>"),
+    "an empty element on the list's line": setting(0, b"<riigid><meta/>"),
+    "an empty note before a country's start tag": lambda lines: lines.__setitem__(NAME - 2, "  <märkus/><riik>".encode()),
+    "a source after a country's end tag": lambda lines: lines.__setitem__(AREA, lines[AREA] + b"<allikas>ESA</allikas>"),
 }
 
 
@@ -803,6 +811,30 @@ def report_count_in_the_sum(host):
         counted = "%d riiki" % held + ("" if read == held else " (aruandes %d)" % read)
         if status != 1 or not faults or words not in faults[0] or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
             problems.append("%s: status %d, %r ... %r" % (what, status, faults[:1], lines[-1:]))
+    return "\n".join(problems)
+
+
+@case
+def no_country_without_values(host):
+    """An element of the list that holds no values is no country, however
+    the report reads its line: the sum's first number is the 45 countries
+    the file holds, the report's own beside it where it reads another. An
+    empty <riik/> or an <allikas> on a line of its own is a country more to
+    the report, which reads from there out of step: an error. A name one
+    element deeper (<info><nimi>) is still the country's: 45 countries, and
+    the name the report prints empty is the error."""
+    import model
+    problems = []
+    for what, change in [("an empty <riik/>", inserting(NAME - 2, b"  <riik/>")),
+                         ("a source on its own line", inserting(NAME - 2, b"  <allikas>ESA</allikas>")),
+                         ("a name in <info>", setting(NAME - 1, b"    <info><nimi>Iirimaa</nimi></info>"))]:
+        data = slipped(change)
+        status, lines, _ = run_check(host, data)
+        read = len(model.values(data)[0])
+        counted = "45 riiki" + ("" if read == 45 else " (aruandes %d)" % read)
+        errors = [l for l in lines if ": viga: " in l]
+        if status != 1 or not errors or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
+            problems.append("%s: status %d, expected %r, %r ... %r" % (what, status, counted, errors[:1], lines[-1:]))
     return "\n".join(problems)
 
 

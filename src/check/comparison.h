@@ -217,8 +217,10 @@ public:
             }
             frame.scaled = false;
         }
+        frame.valueAttributes = false;
         for (const xml::Attribute& a : attributes) {
             frame.translation = frame.translation || a.name == "xml:lang";
+            frame.valueAttributes = frame.valueAttributes || kindOf(a.name) != valueCount;
             attribute(frame, a, at);
         }
         frame.firstChild = childrenUsed_;
@@ -253,7 +255,22 @@ public:
         for (std::size_t i = frame.firstChild; i < childrenUsed_; ++i) {
             documented = documented || children_[i].kind != valueCount;
         }
-        if (frame.kind != valueCount || (!documented && !frame.holdsCountry && used_ > 2)) {
+        // A part of a country that holds some of its values (<info><nimi>):
+        // they are the country's, one element deeper, and it no country.
+        if (documented && frame.kind == valueCount && parent != nullptr && used_ > 2 &&
+            isCountryTag(parent->name) && !isCountryTag(frame.name)) {
+            --used_;
+            return;
+        }
+        // Where no tag is known, the values are taken by their order: an
+        // element is a country only where it holds one for each of them, or
+        // names them in its attributes (<riik nimi="…" …/>); an empty
+        // <riik/>, a <meta/> or an <allikas> in the list holds none.
+        const bool byOrder = !documented && !frame.holdsCountry && used_ == 2 &&
+                             (childrenUsed_ - frame.firstChild >= valueCount ||
+                              (frame.valueAttributes && childrenUsed_ == frame.firstChild));
+        if (frame.kind != valueCount ||
+            (!documented && !frame.holdsCountry && (used_ > 2 || !byOrder))) {
             // A value, or an element inside a country that means nothing to
             // the report: its parent's child.
             childrenUsed_ = frame.firstChild;
@@ -281,7 +298,7 @@ public:
                     child.value.scale = Scale{};
                 }
             }
-        } else if (documented || (!frame.holdsCountry && used_ == 2)) {
+        } else if (documented || byOrder) {
             country_.start = frame.at;
             country_.end = at.line;
             assign(frame.firstChild, documented);
@@ -358,9 +375,10 @@ private:
         bool holdsElements = false;
         bool holdsCountry = false;
         bool translation = false;
-        std::size_t firstChild = 0;  // its children in children_, from here
-        Scale scale[valueCount];     // the units its attributes, or its parents', give
-        bool scaled = false;         // any of them is given
+        bool valueAttributes = false;  // an attribute of it is named as a value is
+        std::size_t firstChild = 0;    // its children in children_, from here
+        Scale scale[valueCount];       // the units its attributes, or its parents', give
+        bool scaled = false;           // any of them is given
     };
 
     // An attribute of an element: a unit or a scale for its values, or for
@@ -442,6 +460,13 @@ public:
 private:
     std::string otherAttribute_;
     xml::Position otherAttributeAt_{0, 0};
+
+    // Whether an element's tag names a country (riik, country), in any case,
+    // under any prefix.
+    static bool isCountryTag(std::string_view name) {
+        const std::string local = localName(name);
+        return local == "riik" || local == "country";
+    }
 
     // As localName() reads a name, without making it: this is every value's.
     static std::size_t kindOf(std::string_view name) {
