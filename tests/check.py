@@ -962,7 +962,8 @@ def names_in_another_code_page(host):
     0xd0 in Windows-1257, 0xa6 in ISO-8859-15, 0x8a in Windows-1252); no
     error, status 0. A file whose only such letters are õ, ä, ö and ü names
     all four; a UTF-8 file gets no such warning. Declared in its XML
-    declaration, each page is read in it, with the same warning."""
+    declaration, by any of its registered names, each page is read in it,
+    with the same warning."""
     text = sample().decode("utf-8")
     line = SAMPLE.index("    <nimi>Küpros</nimi>".encode()) + 1
     column = len(b"    <nimi>K") + 1
@@ -999,7 +1000,19 @@ def names_in_another_code_page(host):
             ("Windows-1252", text.encode("cp1252"), "Windows-1252", 1),
             ("ISO-8859-1", no_s_or_z.encode("latin-1"), all_four, 1),
             ("iso-8859-1", nbsp.encode("latin-1"), all_four, 2),  # and the unit's warning
-            ("US-ASCII", sample(), None, 0)]:
+            ("US-ASCII", sample(), None, 0)] + [
+            # Every other name the IANA registry gives these encodings, or
+            # a converter writes, in some case: the same readings.
+            (name, data, named, 1) for names, data, named in [
+                (["latin1", "L1", "ISO_8859-1", "IBM819", "CP819", "iso-ir-100", "csISOLatin1"],
+                 no_s_or_z.encode("latin-1"), all_four),
+                (["csISO885913"], text.encode("iso8859-13"), "Windows-1257 või ISO-8859-13"),
+                (["ISO_8859-15", "Latin-9", "latin9", "csISO885915"], text.encode("iso8859-15"), "ISO-8859-15"),
+                (["cp1252", "csWindows1252"], text.encode("cp1252"), "Windows-1252"),
+                (["CP1257", "cswindows1257"], text.encode("cp1257"), "Windows-1257 või ISO-8859-13")]
+            for name in names] + [
+            (name, sample(), None, 0) for name in ["us", "ANSI_X3.4-1968", "ISO646-US", "IBM367", "csASCII",
+                                                    "csUTF8"]]:
         status, lines, _ = run_check(host, declared(name, data))
         warnings = [l for l in lines if ": hoiatus: " in l]
         want = [] if named is None else [start + "; fail on ilmselt koodilehel " + named + end + " [pole-utf8]"]
