@@ -914,6 +914,18 @@ PERSON_FORMS = [
     ("a no-break space after an area", value(AREA - 1, b"70", "70\u00a0".encode()), None),
     ("tuh km² after a no-break space", value(AREA - 1, b"70", "70\u00a0tuh km²".encode()), None),
     ("spaces of two kinds in tuh km²", value(AREA - 1, b"70", "70\u202ftuh\u00a0km²".encode()), None),
+    # The unit words in capitals, as a person reads them whatever their case.
+    ("Mln", value(POPULATION - 1, b"5,3", b"5,3 Mln"), None),
+    ("MLN", value(POPULATION - 1, b"5,3", b"5,3 MLN"), None),
+    ("Milj.", value(POPULATION - 1, b"5,3", b"5,3 Milj."), None),
+    ("mln inimest", value(POPULATION - 1, b"5,3", b"5,3 mln inimest"), None),
+    ("Miljonit Inimest", value(POPULATION - 1, b"5,3", b"5,3 Miljonit Inimest"), None),
+    ("Tuh km²", value(AREA - 1, b"70", "70 Tuh km²".encode()), None),
+    ("TUH KM²", value(AREA - 1, b"70", "70 TUH KM²".encode()), None),
+    ("Tuhat KM2", value(AREA - 1, b"70", b"70 Tuhat KM2"), None),
+    # ... and a unit in capitals that changes the meaning still does.
+    ("MLD", value(POPULATION - 1, b"5,3", b"5,3 MLD"), (POPULATION, VALUE + 4, "viga", "tekst-arvu-jarel")),
+    ("KM² alone", value(AREA - 1, b"70", "70 KM²".encode()), (AREA, AREA_VALUE + 3, "viga", "tekst-arvu-jarel")),
     # A plus and leading zeros, which atoi reads past.
     ("a plus before a population", value(POPULATION - 1, b"5,3", b"+5,3"), None),
     ("a plus before an area", value(AREA - 1, b"70", b"+70"), None),
