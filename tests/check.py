@@ -279,6 +279,11 @@ SLIPS = {
     # file in UTF-16, said as such at its start.
     "three header lines": (lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"]),
                            (2, 1, "viga", "pais-liiast")),
+    # A unit the DTD gives every area as its attribute's default: read as
+    # if written in each tag, so the first area is the first difference.
+    "a unit for every area from the DTD": (
+        setting(0, '<!DOCTYPE riigid [<!ATTLIST pindala yksus CDATA "km²">]><riigid>'.encode()),
+        (5, AREA_VALUE, "viga", "aruanne-erineb")),
     "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
                                                                                 b"]>"]),
                                    (2, 1, "viga", "pais-liiast")),
@@ -463,6 +468,13 @@ SHAPES = {
     "an empty element on the list's line": setting(0, b"<riigid><meta/>"),
     "an empty note before a country's start tag": lambda lines: lines.__setitem__(NAME - 2, "  <märkus/><riik>".encode()),
     "a source after a country's end tag": lambda lines: lines.__setitem__(AREA, lines[AREA] + b"<allikas>ESA</allikas>"),
+    # A DTD on the list's line declaring the elements, their attributes
+    # (a default among them, for an attribute that keeps the meaning) and
+    # a notation: nothing a value means changes.
+    "a DTD of elements, attributes and a notation": setting(
+        0, b'<!DOCTYPE riigid [<!ELEMENT riigid (riik*)><!ELEMENT riik (nimi, rahvaarv, pindala)>'
+           b'<!ATTLIST riik kood CDATA "XX" id ID #IMPLIED><!ATTLIST pindala yksus CDATA #FIXED "tuh km2">'
+           b'<!NOTATION png SYSTEM "image/png">]><riigid>'),
 }
 
 
