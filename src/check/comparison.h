@@ -668,10 +668,12 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
     Verdict verdict;
     // The report's name is read as meant where a reader who reads its
     // references (which a rule says of) and its bytes as the forms do gets
-    // XML's; a control character redraws the terminal whatever it came from.
+    // XML's; a control character the report prints redraws the terminal,
+    // whatever it came from. A reference to one (&#10;) is printed as the
+    // text it is, like any other reference: the rule's warning.
     const MeantValue& name = meant.of(Value::name);
     verdict.differs[0] =
-        !name.present || name.nested || name.twice || holdsControl(name.text) ||
+        !name.present || name.nested || name.twice || holdsControl(read.name) ||
         (name.text != read.name && withReferencesRead(read.name, page) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population) {
         if (!v.present || v.nested || v.twice || !v.scale.known) {
