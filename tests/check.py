@@ -643,6 +643,13 @@ def messages_as_written(host):
     hidden = b"<riigid>\n" + record(b"A", b"1,0", b"1")[:-1] + b"<!--\n" + b"".join(
         record(b"R%d" % i, b"1,0", b"1") for i in range(5000))[:-1] + b"-->\n" + record(b"B", b"1,0", b"1") + b"</riigid>\n"
     rows = [
+        # A CR in a name: named as the report prints it, not as XML reads it (LF).
+        (slipped(value(NAME - 1, b"Iirimaa", b"Iiri\rmaa")), "viga",
+         "nimi „Iiri\\rmaa“: nimes on juhtmärk \\r, mille aruanne kirjutab muutmata kujul", "aruanne-erineb"),
+        # English digit groups: no meaning said for them (atoi: 5 and 300).
+        (slipped(value(POPULATION - 1, b"5,3", b"5,300,000")), "viga",
+         "rahvaarv „5,300,000“: koma järel peab olema täpselt üks number; aruanne loeb väärtuseks 35000 (tuhandetes)",
+         "kumnendkohad"),
         (slipped(value(NAME - 1, b"Iirimaa", b"A & B")), "viga",
          "fail pole siin korrektne XML: märk & ei alusta viidet (XML-is kirjutatakse see &amp;); aruanne loeb ridu oma "
          "reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates tähendab", "xml-vigane"),

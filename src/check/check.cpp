@@ -1274,7 +1274,9 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
         std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
         const char* kind = code::aruanneErineb;
         if (value == Value::name) {
-            const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
+            // The control character as the report prints it (a CR, where
+            // XML reads a line feed).
+            const auto control = std::find_if(read.name.begin(), read.name.end(), [](char c) {
                 return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
             });
             if (!v.present || v.nested || v.twice) {
@@ -1285,12 +1287,13 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                           ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
                           "kirjutab nimeks " +
                           shown::quoted(read.name);
-            } else if (control != v.text.end()) {
+            } else if (control != read.name.end()) {
                 // The names are the same: what differs is what the terminal makes of it.
                 std::string shownControl;
                 shown::append(shownControl, std::string_view(&*control, 1));
-                message +=
-                    "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
+                message = std::string(valueStem(value)) + " " + shown::quoted(read.name) +
+                          ": nimes on juhtmärk " + shownControl +
+                          ", mille aruanne kirjutab muutmata kujul";
             } else {
                 message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
             }

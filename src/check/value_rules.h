@@ -352,8 +352,10 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                          shown() + ": koma järel pole numbrit; " + reading()};
         }
         if (decimals > 1) {
+            // A second comma or a point after the figures (1,365,884) makes
+            // them digit groups of no certain meaning: no meaning is said.
             std::string meant;
-            if (decimals <= 3) {
+            if (decimals <= 3 && (d >= v.size() || (v[d] != ',' && v[d] != '.'))) {
                 std::int64_t whole = 0, fraction = 0;
                 for (std::size_t i = x.digits; i < x.end; ++i) {
                     whole = whole * 10 + (v[i] - '0');
