@@ -646,6 +646,11 @@ def messages_as_written(host):
         # A CR in a name: named as the report prints it, not as XML reads it (LF).
         (slipped(value(NAME - 1, b"Iirimaa", b"Iiri\rmaa")), "viga",
          "nimi „Iiri\\rmaa“: nimes on juhtmärk \\r, mille aruanne kirjutab muutmata kujul", "aruanne-erineb"),
+        # Two values under tags of their own: each message names its value's tag.
+        (slipped(lambda lines: value(POPULATION - 1, b"rahvaarv>", b"rahvaarv_mln>")(lines) or
+                 value(AREA - 1, b"pindala>", b"pindala_km2>")(lines)), "viga",
+         "märgend <pindala_km2> pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), nii et riigil "
+         "„Iirimaa“ pole XML-i järgi pindala; aruanne loeb väärtuseks 70", "tundmatu-margend"),
         # English digit groups: no meaning said for them (atoi: 5 and 300).
         (slipped(value(POPULATION - 1, b"5,3", b"5,300,000")), "viga",
          "rahvaarv „5,300,000“: koma järel peab olema täpselt üks number; aruanne loeb väärtuseks 35000 (tuhandetes)",

@@ -1304,13 +1304,15 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                 population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
             if (!v.present && !meant.unknownTag.empty()) {
                 kind = code::tundmatuMargend;
-                message = "märgend " + shownTag(meant.unknownTag) +
+                const std::size_t other = meant.otherFor(k);
+                message = "märgend " + shownTag(meant.others[other]) +
                           " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
                           "nii et riigil " +
                           shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
                           (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
                           reading;
-                insert(Level::error, meant.unknownAt.line, meant.unknownAt.column, message, kind);
+                insert(Level::error, meant.othersAt[other].line, meant.othersAt[other].column,
+                       message, kind);
                 continue;
             }
             if (v.nested || v.twice) {

@@ -130,7 +130,49 @@ struct MeantCountry {
     // (<populaton>, where <rahvaarv> is missing): its name and place.
     std::string unknownTag;
     xml::Position unknownAt{0, 0};
+    // The first such elements, as many as there are values: the one a
+    // missing value is said of.
+    std::string others[valueCount];
+    xml::Position othersAt[valueCount];
+    std::size_t otherCount = 0;
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
+
+    // Which of them stands for the missing value `kind`: one whose tag
+    // begins with the value's (<pindala_km2>), else the missing values'
+    // n-th of those no value's tag names; the first where none is left.
+    std::size_t otherFor(std::size_t kind) const {
+        static constexpr std::string_view tags[] = {"nimi", "rahvaarv",   "pindala",
+                                                    "name", "population", "area"};
+        std::size_t claimedBy[valueCount] = {valueCount, valueCount, valueCount};
+        for (std::size_t o = 0; o < otherCount; ++o) {
+            std::string local = others[o].substr(others[o].rfind(':') + 1);
+            for (char& c : local) {
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            for (std::size_t t = 0; t < std::size(tags); ++t) {
+                if (local.compare(0, tags[t].size(), tags[t]) == 0) {
+                    claimedBy[o] = t % valueCount;
+                }
+            }
+            if (claimedBy[o] == kind) {
+                return o;
+            }
+        }
+        std::size_t rank = 0;
+        for (std::size_t k = 0; k < kind; ++k) {
+            bool claimed = false;
+            for (std::size_t o = 0; o < otherCount; ++o) {
+                claimed = claimed || claimedBy[o] == k;
+            }
+            rank += !value[k].present && !claimed;
+        }
+        for (std::size_t o = 0; o < otherCount; ++o) {
+            if (claimedBy[o] == valueCount && rank-- == 0) {
+                return o;
+            }
+        }
+        return 0;
+    }
 };
 
 // A first-in, first-out queue in one vector, emptied whole once all is
@@ -497,6 +539,7 @@ private:
         }
         country_.unknownTag.clear();
         country_.unknownAt = {0, 0};
+        country_.otherCount = 0;
         const std::size_t used = childrenUsed_ - first;
         if (documented) {
             bool translated[valueCount] = {false, false, false};
@@ -506,6 +549,10 @@ private:
                     if (country_.unknownTag.empty()) {
                         country_.unknownTag = child.name;
                         country_.unknownAt = child.value.element;
+                    }
+                    if (country_.otherCount < valueCount) {
+                        country_.others[country_.otherCount] = child.name;
+                        country_.othersAt[country_.otherCount++] = child.value.element;
                     }
                     continue;
                 }
