@@ -694,11 +694,11 @@ def messages_as_written(host):
         (slipped(lambda lines: lines.insert(AREA + 1, b"  -->") or lines.insert(NAME - 2, b"  <!--")), "viga",
          "rida on ilmselt üleliigne: siin peaks olema algusmärgendi rida <riik>, aga on „  <!--“", "rida-liiast"),
         # A country's values in attributes, which the report does not read:
-        # no header line, no value XML has.
+        # no header line; the values are the attributes' (1300 / 45).
         (b"<riigid>\n" + b"".join(b'  <riik nimi="%s" rahvaarv="%s" pindala="%s"/>\n' % row for row in
                                   [(b"Eesti", b"1,3", b"45"), (b"L\xc3\xa4ti", b"1,9", b"65")]) + b"</riigid>\n", "viga",
-         "real 2 algaval riigil pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 0 ja kirjutab tiheduseks nan",
-         "arv-tundmatu"),
+         "rahvaarv „1,3“: aruanne loeb väärtuseks 0, faili järgi on see 1300 (tuhandetes); aruanne kirjutab "
+         "tiheduseks nan, mitte 28.8889", "aruanne-erineb"),
         # Tags inside a comment are not counted: five, and the comment's two.
         (b"<riigid>\n  <riik><!-- <a><b> --><nimi>A</nimi><rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
          b"  </riik>\n</riigid>\n", "viga",

@@ -262,7 +262,16 @@ public:
         frame.valueAttributes = false;
         for (const xml::Attribute& a : attributes) {
             frame.translation = frame.translation || a.name == "xml:lang";
-            frame.valueAttributes = frame.valueAttributes || kindOf(a.name) != valueCount;
+            if (const std::size_t named = kindOf(a.name); named != valueCount) {
+                if (!frame.valueAttributes) {
+                    for (bool& given : frame.attributeGiven) {
+                        given = false;
+                    }
+                }
+                frame.valueAttributes = true;
+                frame.attributeValue[named] = a.value;
+                frame.attributeGiven[named] = true;
+            }
             attribute(frame, a, at);
         }
         frame.firstChild = childrenUsed_;
@@ -344,6 +353,20 @@ public:
             country_.start = frame.at;
             country_.end = at.line;
             assign(frame.firstChild, documented);
+            // A country of attributes (<riik nimi="Eesti" …/>) means what
+            // they say, though the report reads none of them.
+            if (byOrder && frame.valueAttributes) {
+                for (std::size_t k = 0; k < valueCount; ++k) {
+                    if (frame.attributeGiven[k]) {
+                        MeantValue& v = country_.value[k];
+                        v.reset(frame.at);
+                        v.text.swap(frame.attributeValue[k]);
+                        if (frame.scaled && k != 0) {
+                            v.scale = frame.scale[k];
+                        }
+                    }
+                }
+            }
             childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
@@ -417,10 +440,12 @@ private:
         bool holdsElements = false;
         bool holdsCountry = false;
         bool translation = false;
-        bool valueAttributes = false;  // an attribute of it is named as a value is
-        std::size_t firstChild = 0;    // its children in children_, from here
-        Scale scale[valueCount];       // the units its attributes, or its parents', give
-        bool scaled = false;           // any of them is given
+        bool valueAttributes = false;            // an attribute of it is named as a value is
+        std::string attributeValue[valueCount];  // and what each such says
+        bool attributeGiven[valueCount] = {false, false, false};
+        std::size_t firstChild = 0;  // its children in children_, from here
+        Scale scale[valueCount];     // the units its attributes, or its parents', give
+        bool scaled = false;         // any of them is given
     };
 
     // An attribute of an element: a unit or a scale for its values, or for
