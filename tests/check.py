@@ -289,6 +289,14 @@ SLIPS = {
     "a unit for every area from the DTD": (
         setting(0, '<!DOCTYPE riigid [<!ATTLIST pindala yksus CDATA "km²">]><riigid>'.encode()),
         (5, AREA_VALUE, "viga", "aruanne-erineb")),
+    # A unit after a number's element, as text or as an element of its
+    # own: a person reads it as the number's, the report does not.
+    "km² after the area's element": (setting(AREA - 1, "    <pindala>70273</pindala> km²".encode()),
+                                     (AREA, AREA_VALUE, "viga", "aruanne-erineb")),
+    "a unit's element after the area": (setting(AREA - 1, "    <pindala>70273</pindala><yksus>km²</yksus>".encode()),
+                                        (AREA, AREA_VALUE, "viga", "aruanne-erineb")),
+    "thousands after the population's element": (setting(POPULATION - 1, b"    <rahvaarv>5300</rahvaarv> tuhat"),
+                                                 (POPULATION, VALUE, "viga", "komata")),
     "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
                                                                                 b"]>"]),
                                    (2, 1, "viga", "pais-liiast")),
@@ -473,6 +481,11 @@ SHAPES = {
     "an empty element on the list's line": setting(0, b"<riigid><meta/>"),
     "an empty note before a country's start tag": lambda lines: lines.__setitem__(NAME - 2, "  <märkus/><riik>".encode()),
     "a source after a country's end tag": lambda lines: lines.__setitem__(AREA, lines[AREA] + b"<allikas>ESA</allikas>"),
+    # The documented units after the numbers' elements, as text and as an
+    # element: the meaning the report reads.
+    "the documented units after the values' elements": lambda lines: lines.__setitem__(
+        POPULATION - 1, b"    <rahvaarv>5,3</rahvaarv> mln") or lines.__setitem__(
+        AREA - 1, "    <pindala>70</pindala><yksus>tuh km²</yksus>".encode()),
     # A DTD on the list's line declaring the elements, their attributes
     # (a default among them, for an attribute that keeps the meaning) and
     # a notation: nothing a value means changes.

@@ -1347,7 +1347,9 @@ void Checker::judgeCountry(const MeantCountry& meant, const ReadCountry& read) {
                     reading + " ja kirjutab tiheduseks " + verdict.printed;
             } else {
                 message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
-                           (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
+                           (v.scale.given ? (v.scale.beside ? " (elemendi järel oleva ühikuga "
+                                                            : " (atribuudiga ") +
+                                                shown::quoted(v.scale.said) + ")"
                                           : std::string()) +
                            " on see " + inThousandths(m.thousandths) +
                            (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +

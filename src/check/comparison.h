@@ -37,6 +37,7 @@ struct Scale {
     double factor = 1;
     std::string said;          // the attribute as it stands, name="value"
     bool nameUnknown = false;  // a unit's value under a name the check does not know
+    bool beside = false;       // written after the value's element, not in an attribute
 };
 
 // The factor a unit or a scale gives a population (the documented unit
@@ -274,6 +275,17 @@ public:
             }
             attribute(frame, a, at);
         }
+        // An element right after a number whose tag names a unit (<yksus>):
+        // its text is that number's unit.
+        frame.unitOf = 0;
+        if (used_ != 0 && frames_[used_ - 1].besideValue != 0) {
+            std::size_t& beside = frames_[used_ - 1].besideValue;
+            if (isUnitWord(localName(name))) {
+                frame.unitOf = beside;
+            }
+            beside = 0;
+        }
+        frame.besideValue = 0;
         frame.firstChild = childrenUsed_;
         ++used_;
     }
@@ -284,7 +296,7 @@ public:
             return false;
         }
         const Frame& top = frames_[used_ - 1];
-        return top.kind != valueCount || !top.holdsElements;
+        return top.kind != valueCount || !top.holdsElements || top.besideValue != 0;
     }
     void text(std::string_view text, xml::Position at) override {
         if (used_ < 2) {
@@ -292,6 +304,10 @@ public:
         }
         Frame& top = frames_[used_ - 1];
         if (top.kind == valueCount && top.holdsElements) {
+            if (top.besideValue != 0 && !meaning::detail::trimmed(text).empty()) {
+                besideUnit(top.besideValue, text);
+                top.besideValue = 0;
+            }
             return;
         }
         if (top.text.empty()) {
@@ -347,6 +363,12 @@ public:
                     child.value.scale = frame.scale[frame.kind];
                 } else if (child.value.scale.given) {
                     child.value.scale = Scale{};
+                }
+                // What stands right after a number may be its unit.
+                parent->besideValue =
+                    frame.kind == 1 || frame.kind == 2 ? childrenUsed_ : std::size_t{0};
+                if (frame.unitOf != 0) {
+                    besideUnit(frame.unitOf, child.value.text);
                 }
             }
         } else if (documented || byOrder) {
@@ -440,7 +462,9 @@ private:
         bool holdsElements = false;
         bool holdsCountry = false;
         bool translation = false;
-        bool valueAttributes = false;            // an attribute of it is named as a value is
+        std::size_t besideValue = 0;   // its child a number just ended, from 1; 0 for none
+        std::size_t unitOf = 0;        // the number it gives a unit to, from 1, by its tag
+        bool valueAttributes = false;  // an attribute of it is named as a value is
         std::string attributeValue[valueCount];  // and what each such says
         bool attributeGiven[valueCount] = {false, false, false};
         std::size_t firstChild = 0;  // its children in children_, from here
@@ -527,6 +551,30 @@ public:
 private:
     std::string otherAttribute_;
     xml::Position otherAttributeAt_{0, 0};
+
+    // The words a unit's tag ends in.
+    static bool isUnitWord(std::string_view local) {
+        static constexpr std::string_view words[] = {"yksus", "ühik", "uhik",    "unit",
+                                                     "units", "uom",  "mõõtühik"};
+        return std::find(std::begin(words), std::end(words), local) != std::end(words);
+    }
+    // Text just after a number's element, or in a unit's element beside it
+    // (<pindala>45339</pindala> km², <yksus>tuhat</yksus>): a person reads
+    // a unit there as the number's, the report never. A unit the check
+    // knows gives the meaning; the documented one, or any other text,
+    // nothing.
+    void besideUnit(std::size_t child, std::string_view text) {
+        MeantValue& v = children_[child - 1].value;
+        const std::string_view unit = meaning::detail::trimmed(text);
+        Scale scale = scaleNamed(unit, children_[child - 1].kind == 1);
+        if (!scale.known || scale.factor == 1 ||
+            unit.find_first_not_of("0123456789") == std::string_view::npos) {
+            return;
+        }
+        scale.given = scale.beside = true;
+        scale.said.assign(unit.data(), unit.size());
+        v.scale = std::move(scale);
+    }
 
     // Whether an element's tag names a country (riik, country), in any case,
     // under any prefix.
