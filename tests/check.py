@@ -166,11 +166,14 @@ SLIPS = {
                                         (NAME, 11 + 5, "hoiatus", "viide-nimes")),
     "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
                                           (NAME, 11 + 4, "hoiatus", "viide-nimes")),
-    # A reference to a line end too: printed as the text it is, as any.
+    # A reference to a line end: a name no line of the listing holds, of a
+    # code of its own; a tab's is any reference's warning.
     "a line feed by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iirimaa&#10;"),
-                                           (NAME, 11 + 7, "hoiatus", "viide-nimes")),
+                                           (NAME, 11 + 7, "viga", "juhtmark-viitena")),
     "a CR by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iiri&#13;maa"),
-                                    (NAME, 11 + 4, "hoiatus", "viide-nimes")),
+                                    (NAME, 11 + 4, "viga", "juhtmark-viitena")),
+    "a tab by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iiri&#9;maa"),
+                                     (NAME, 11 + 4, "hoiatus", "viide-nimes")),
     "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
                      (NAME, 11, "viga", "margistus-vaartuses")),
     "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
@@ -931,8 +934,6 @@ def read_as_meant(host):
                          ("70,0", value(AREA - 1, b"70", b"70,0")),
                          ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln")),
                          # Printed as written, as every reference in a name.
-                         ("&#10; in a name", value(NAME - 1, b"Iirimaa", b"Iirimaa&#10;")),
-                         ("&#13; in a name", value(NAME - 1, b"Iirimaa", b"Iiri&#13;maa")),
                          ("&#x9; in a name", value(NAME - 1, b"Iirimaa", b"Iiri&#x9;maa"))]:
         status, lines, _ = run_check(host, slipped(change))
         if status != 0 or any(": viga: " in l for l in lines):

@@ -256,9 +256,9 @@ int main() {
             fail("other tags: not taken by their order");
         }
     }
-    // A control character the report prints in a name (a lone CR, LF to
-    // XML) differs; a reference to one (&#10;) the report prints as the
-    // text it is, read as meant as every reference is (the rule's warning).
+    // A control character in a name differs, whether the report prints it
+    // (a lone CR, LF to XML) or XML reads it from a reference (&#10;),
+    // which the report prints as written: no line of the listing holds it.
     {
         Read r;
         readDocument(
@@ -268,8 +268,8 @@ int main() {
             "<pindala>1</pindala></riik></riigid>",
             r);
         if (r.countries.done.size() != 2 ||
-            check::compare(r.countries.done[0], {1, "A&#10;B", 1000, 1}).differs[0]) {
-            fail("a line feed in a name from a reference: a difference found");
+            !check::compare(r.countries.done[0], {1, "A&#10;B", 1000, 1}).differs[0]) {
+            fail("a line feed in a name from a reference: no difference found");
         }
         if (r.countries.done.size() != 2 ||
             !check::compare(r.countries.done[1], {1, "A\rB", 1000, 1}).differs[0]) {

@@ -788,12 +788,13 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
     Verdict verdict;
     // The report's name is read as meant where a reader who reads its
     // references (which a rule says of) and its bytes as the forms do gets
-    // XML's; a control character the report prints redraws the terminal,
-    // whatever it came from. A reference to one (&#10;) is printed as the
-    // text it is, like any other reference: the rule's warning.
+    // XML's; a control character in either, which no line of the listing
+    // can hold, is no name printed as meant (the report's redraws the
+    // terminal, XML's from a reference the report prints as written).
     const MeantValue& name = meant.of(Value::name);
     verdict.differs[0] =
-        !name.present || name.nested || name.twice || holdsControl(read.name) ||
+        !name.present || name.nested || name.twice || holdsControl(name.text) ||
+        holdsControl(read.name) ||
         (name.text != read.name && withReferencesRead(read.name, page) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population) {
         if (!v.present || v.nested || v.twice || !v.scale.known) {

@@ -625,6 +625,13 @@ inline Found nameFault(std::string_view v) {
         }
         const std::string_view ref = v.substr(amp, semicolon - amp + 1);
         const std::string meant = referenced(ref);
+        if (meant.size() == 1 && static_cast<unsigned char>(meant[0]) < 0x20 && meant[0] != '\t') {
+            // A line end (&#10;, &#13;): a name no line of the listing holds.
+            return Fault{code::juhtmarkViitena, Level::error, amp,
+                         "nimi " + shown::quoted(v) + ": XML-i järgi on nimes juhtmärk " +
+                             shown::quoted(meant) + ", aruanne kirjutab aga viite " +
+                             shown::quoted(ref) + " nii, nagu see on kirjutatud"};
+        }
         if (!meant.empty()) {
             return Fault{code::viideNimes, Level::warning, amp,
                          "nimi " + shown::quoted(v) + ": aruanne kirjutab viite " +
