@@ -167,6 +167,14 @@ SLIPS = {
                                         (NAME, 11 + 5, "hoiatus", "viide-nimes")),
     "a name with a character reference": (value(NAME - 1, b"Iirimaa", b"Iiri&#252;maa"),
                                           (NAME, 11 + 4, "hoiatus", "viide-nimes")),
+    # A reference to a line end: a name no line of the listing holds, of a
+    # code of its own; a tab's is any reference's warning.
+    "a line feed by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iirimaa&#10;"),
+                                           (NAME, 11 + 7, "viga", "juhtmark-viitena")),
+    "a CR by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iiri&#13;maa"),
+                                    (NAME, 11 + 4, "viga", "juhtmark-viitena")),
+    "a tab by reference in a name": (value(NAME - 1, b"Iirimaa", b"Iiri&#9;maa"),
+                                     (NAME, 11 + 4, "hoiatus", "viide-nimes")),
     "a CDATA name": (setting(NAME - 1, b"    <nimi><![CDATA[Iirimaa]]></nimi>"),
                      (NAME, 11, "viga", "margistus-vaartuses")),
     "a comment inside a population": (value(POPULATION - 1, b"5,3", b"5<!--x-->,3"),
@@ -280,6 +288,19 @@ SLIPS = {
     # file in UTF-16, said as such at its start.
     "three header lines": (lambda lines: lines.__setitem__(slice(0, 0), [b'<?xml version="1.0"?>', b"<!-- 2024 -->"]),
                            (2, 1, "viga", "pais-liiast")),
+    # A unit the DTD gives every area as its attribute's default: read as
+    # if written in each tag, so the first area is the first difference.
+    "a unit for every area from the DTD": (
+        setting(0, '<!DOCTYPE riigid [<!ATTLIST pindala yksus CDATA "km²">]><riigid>'.encode()),
+        (5, AREA_VALUE, "viga", "aruanne-erineb")),
+    # A unit after a number's element, as text or as an element of its
+    # own: a person reads it as the number's, the report does not.
+    "km² after the area's element": (setting(AREA - 1, "    <pindala>70273</pindala> km²".encode()),
+                                     (AREA, AREA_VALUE, "viga", "aruanne-erineb")),
+    "a unit's element after the area": (setting(AREA - 1, "    <pindala>70273</pindala><yksus>km²</yksus>".encode()),
+                                        (AREA, AREA_VALUE, "viga", "aruanne-erineb")),
+    "thousands after the population's element": (setting(POPULATION - 1, b"    <rahvaarv>5300</rahvaarv> tuhat"),
+                                                 (POPULATION, VALUE, "viga", "komata")),
     "a DOCTYPE over three lines": (lambda lines: lines.__setitem__(slice(0, 0), [b"<!DOCTYPE riigid [", b'<!ENTITY e "x">',
                                                                                 b"]>"]),
                                    (2, 1, "viga", "pais-liiast")),
@@ -456,6 +477,26 @@ SHAPES = {
     lines.__setitem__(AREA - 1, '    <pindala yksus="tuh km²">70</pindala>'.encode()),
     "a language and a source": lambda lines: lines.__setitem__(NAME - 1, b'    <nimi xml:lang="et">Iirimaa</nimi>') or
     lines.__setitem__(POPULATION - 1, b'    <rahvaarv allikas="CSO">5,3</rahvaarv>'),
+    # Elements of the list that hold no values, on lines the report reads
+    # as meant: no countries, so neither counted nor compared.
+    "a source on the list's line": setting(0, b"<riigid><allikas>Eurostat</allikas>"),
+    "metadata on the list's line": setting(0, b"<riigid><pealkiri>Euroopa</pealkiri><aasta>2024</aasta><autor>Mari"
+                                              b"</autor>"),
+    "an empty element on the list's line": setting(0, b"<riigid><meta/>"),
+    "an empty note before a country's start tag": lambda lines: lines.__setitem__(NAME - 2, "  <märkus/><riik>".encode()),
+    "a source after a country's end tag": lambda lines: lines.__setitem__(AREA, lines[AREA] + b"<allikas>ESA</allikas>"),
+    # The documented units after the numbers' elements, as text and as an
+    # element: the meaning the report reads.
+    "the documented units after the values' elements": lambda lines: lines.__setitem__(
+        POPULATION - 1, b"    <rahvaarv>5,3</rahvaarv> mln") or lines.__setitem__(
+        AREA - 1, "    <pindala>70</pindala><yksus>tuh km²</yksus>".encode()),
+    # A DTD on the list's line declaring the elements, their attributes
+    # (a default among them, for an attribute that keeps the meaning) and
+    # a notation: nothing a value means changes.
+    "a DTD of elements, attributes and a notation": setting(
+        0, b'<!DOCTYPE riigid [<!ELEMENT riigid (riik*)><!ELEMENT riik (nimi, rahvaarv, pindala)>'
+           b'<!ATTLIST riik kood CDATA "XX" id ID #IMPLIED><!ATTLIST pindala yksus CDATA #FIXED "tuh km2">'
+           b'<!NOTATION png SYSTEM "image/png">]><riigid>'),
 }
 
 
@@ -638,6 +679,18 @@ def messages_as_written(host):
     hidden = b"<riigid>\n" + record(b"A", b"1,0", b"1")[:-1] + b"<!--\n" + b"".join(
         record(b"R%d" % i, b"1,0", b"1") for i in range(5000))[:-1] + b"-->\n" + record(b"B", b"1,0", b"1") + b"</riigid>\n"
     rows = [
+        # A CR in a name: named as the report prints it, not as XML reads it (LF).
+        (slipped(value(NAME - 1, b"Iirimaa", b"Iiri\rmaa")), "viga",
+         "nimi „Iiri\\rmaa“: nimes on juhtmärk \\r, mille aruanne kirjutab muutmata kujul", "aruanne-erineb"),
+        # Two values under tags of their own: each message names its value's tag.
+        (slipped(lambda lines: value(POPULATION - 1, b"rahvaarv>", b"rahvaarv_mln>")(lines) or
+                 value(AREA - 1, b"pindala>", b"pindala_km2>")(lines)), "viga",
+         "märgend <pindala_km2> pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), nii et riigil "
+         "„Iirimaa“ pole XML-i järgi pindala; aruanne loeb väärtuseks 70", "tundmatu-margend"),
+        # English digit groups: no meaning said for them (atoi: 5 and 300).
+        (slipped(value(POPULATION - 1, b"5,3", b"5,300,000")), "viga",
+         "rahvaarv „5,300,000“: koma järel peab olema täpselt üks number; aruanne loeb väärtuseks 35000 (tuhandetes)",
+         "kumnendkohad"),
         (slipped(value(NAME - 1, b"Iirimaa", b"A & B")), "viga",
          "fail pole siin korrektne XML: märk & ei alusta viidet (XML-is kirjutatakse see &amp;); aruanne loeb ridu oma "
          "reeglite järgi, kuid kontroll ei saa teada, mida fail siit alates tähendab", "xml-vigane"),
@@ -677,11 +730,11 @@ def messages_as_written(host):
         (slipped(lambda lines: lines.insert(AREA + 1, b"  -->") or lines.insert(NAME - 2, b"  <!--")), "viga",
          "rida on ilmselt üleliigne: siin peaks olema algusmärgendi rida <riik>, aga on „  <!--“", "rida-liiast"),
         # A country's values in attributes, which the report does not read:
-        # no header line, no value XML has.
+        # no header line; the values are the attributes' (1300 / 45).
         (b"<riigid>\n" + b"".join(b'  <riik nimi="%s" rahvaarv="%s" pindala="%s"/>\n' % row for row in
                                   [(b"Eesti", b"1,3", b"45"), (b"L\xc3\xa4ti", b"1,9", b"65")]) + b"</riigid>\n", "viga",
-         "real 2 algaval riigil pole XML-i järgi rahvaarvu; aruanne loeb väärtuseks 0 ja kirjutab tiheduseks nan",
-         "arv-tundmatu"),
+         "rahvaarv „1,3“: aruanne loeb väärtuseks 0, faili järgi on see 1300 (tuhandetes); aruanne kirjutab "
+         "tiheduseks nan, mitte 28.8889", "aruanne-erineb"),
         # Tags inside a comment are not counted: five, and the comment's two.
         (b"<riigid>\n  <riik><!-- <a><b> --><nimi>A</nimi><rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
          b"  </riik>\n</riigid>\n", "viga",
@@ -827,6 +880,30 @@ def report_count_in_the_sum(host):
 
 
 @case
+def no_country_without_values(host):
+    """An element of the list that holds no values is no country, however
+    the report reads its line: the sum's first number is the 45 countries
+    the file holds, the report's own beside it where it reads another. An
+    empty <riik/> or an <allikas> on a line of its own is a country more to
+    the report, which reads from there out of step: an error. A name one
+    element deeper (<info><nimi>) is still the country's: 45 countries, and
+    the name the report prints empty is the error."""
+    import model
+    problems = []
+    for what, change in [("an empty <riik/>", inserting(NAME - 2, b"  <riik/>")),
+                         ("a source on its own line", inserting(NAME - 2, b"  <allikas>ESA</allikas>")),
+                         ("a name in <info>", setting(NAME - 1, b"    <info><nimi>Iirimaa</nimi></info>"))]:
+        data = slipped(change)
+        status, lines, _ = run_check(host, data)
+        read = len(model.values(data)[0])
+        counted = "45 riiki" + ("" if read == 45 else " (aruandes %d)" % read)
+        errors = [l for l in lines if ": viga: " in l]
+        if status != 1 or not errors or not lines[-1].startswith("%s: %s, " % (FIXED, counted)):
+            problems.append("%s: status %d, expected %r, %r ... %r" % (what, status, counted, errors[:1], lines[-1:]))
+    return "\n".join(problems)
+
+
+@case
 def nothing_more_past_the_reports_list(host):
     """Two lists in one wrapper: the report's list ends at the first one's
     closing line (line 17), so the countries of the second are the one
@@ -875,7 +952,9 @@ def read_as_meant(host):
     for what, change in [("84, 7", value(POPULATION - 1, b"5,3", b"5, 3")),
                          ("84 ,7", value(POPULATION - 1, b"5,3", b"5 ,3")),
                          ("70,0", value(AREA - 1, b"70", b"70,0")),
-                         ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln"))]:
+                         ("5,3 mln", value(POPULATION - 1, b"5,3", b"5,3 mln")),
+                         # Printed as written, as every reference in a name.
+                         ("&#x9; in a name", value(NAME - 1, b"Iirimaa", b"Iiri&#x9;maa"))]:
         status, lines, _ = run_check(host, slipped(change))
         if status != 0 or any(": viga: " in l for l in lines):
             problems.append("%s: status %d, %r" % (what, status, [l for l in lines if "märkus" not in l]))
@@ -902,6 +981,18 @@ PERSON_FORMS = [
     ("a no-break space after an area", value(AREA - 1, b"70", "70\u00a0".encode()), None),
     ("tuh km² after a no-break space", value(AREA - 1, b"70", "70\u00a0tuh km²".encode()), None),
     ("spaces of two kinds in tuh km²", value(AREA - 1, b"70", "70\u202ftuh\u00a0km²".encode()), None),
+    # The unit words in capitals, as a person reads them whatever their case.
+    ("Mln", value(POPULATION - 1, b"5,3", b"5,3 Mln"), None),
+    ("MLN", value(POPULATION - 1, b"5,3", b"5,3 MLN"), None),
+    ("Milj.", value(POPULATION - 1, b"5,3", b"5,3 Milj."), None),
+    ("mln inimest", value(POPULATION - 1, b"5,3", b"5,3 mln inimest"), None),
+    ("Miljonit Inimest", value(POPULATION - 1, b"5,3", b"5,3 Miljonit Inimest"), None),
+    ("Tuh km²", value(AREA - 1, b"70", "70 Tuh km²".encode()), None),
+    ("TUH KM²", value(AREA - 1, b"70", "70 TUH KM²".encode()), None),
+    ("Tuhat KM2", value(AREA - 1, b"70", b"70 Tuhat KM2"), None),
+    # ... and a unit in capitals that changes the meaning still does.
+    ("MLD", value(POPULATION - 1, b"5,3", b"5,3 MLD"), (POPULATION, VALUE + 4, "viga", "tekst-arvu-jarel")),
+    ("KM² alone", value(AREA - 1, b"70", "70 KM²".encode()), (AREA, AREA_VALUE + 3, "viga", "tekst-arvu-jarel")),
     # A plus and leading zeros, which atoi reads past.
     ("a plus before a population", value(POPULATION - 1, b"5,3", b"+5,3"), None),
     ("a plus before an area", value(AREA - 1, b"70", b"+70"), None),
@@ -950,7 +1041,8 @@ def names_in_another_code_page(host):
     0xd0 in Windows-1257, 0xa6 in ISO-8859-15, 0x8a in Windows-1252); no
     error, status 0. A file whose only such letters are õ, ä, ö and ü names
     all four; a UTF-8 file gets no such warning. Declared in its XML
-    declaration, each page is read in it, with the same warning."""
+    declaration, by any of its registered names, each page is read in it,
+    with the same warning."""
     text = sample().decode("utf-8")
     line = SAMPLE.index("    <nimi>Küpros</nimi>".encode()) + 1
     column = len(b"    <nimi>K") + 1
@@ -987,7 +1079,19 @@ def names_in_another_code_page(host):
             ("Windows-1252", text.encode("cp1252"), "Windows-1252", 1),
             ("ISO-8859-1", no_s_or_z.encode("latin-1"), all_four, 1),
             ("iso-8859-1", nbsp.encode("latin-1"), all_four, 2),  # and the unit's warning
-            ("US-ASCII", sample(), None, 0)]:
+            ("US-ASCII", sample(), None, 0)] + [
+            # Every other name the IANA registry gives these encodings, or
+            # a converter writes, in some case: the same readings.
+            (name, data, named, 1) for names, data, named in [
+                (["latin1", "L1", "ISO_8859-1", "IBM819", "CP819", "iso-ir-100", "csISOLatin1"],
+                 no_s_or_z.encode("latin-1"), all_four),
+                (["csISO885913"], text.encode("iso8859-13"), "Windows-1257 või ISO-8859-13"),
+                (["ISO_8859-15", "Latin-9", "latin9", "csISO885915"], text.encode("iso8859-15"), "ISO-8859-15"),
+                (["cp1252", "csWindows1252"], text.encode("cp1252"), "Windows-1252"),
+                (["CP1257", "cswindows1257"], text.encode("cp1257"), "Windows-1257 või ISO-8859-13")]
+            for name in names] + [
+            (name, sample(), None, 0) for name in ["us", "ANSI_X3.4-1968", "ISO646-US", "IBM367", "csASCII",
+                                                    "csUTF8"]]:
         status, lines, _ = run_check(host, declared(name, data))
         warnings = [l for l in lines if ": hoiatus: " in l]
         want = [] if named is None else [start + "; fail on ilmselt koodilehel " + named + end + " [pole-utf8]"]

@@ -256,17 +256,24 @@ int main() {
             fail("other tags: not taken by their order");
         }
     }
-    // A control character in a name, from a reference or a lone CR (LF to
-    // XML), differs however the report prints it.
+    // A control character in a name differs, whether the report prints it
+    // (a lone CR, LF to XML) or XML reads it from a reference (&#10;),
+    // which the report prints as written: no line of the listing holds it.
     {
         Read r;
         readDocument(
             "<riigid><riik><nimi>A&#10;B</nimi><rahvaarv>1,0</rahvaarv>"
+            "<pindala>1</pindala></riik>"
+            "<riik><nimi>A\rB</nimi><rahvaarv>1,0</rahvaarv>"
             "<pindala>1</pindala></riik></riigid>",
             r);
-        if (r.countries.done.empty() ||
+        if (r.countries.done.size() != 2 ||
             !check::compare(r.countries.done[0], {1, "A&#10;B", 1000, 1}).differs[0]) {
             fail("a line feed in a name from a reference: no difference found");
+        }
+        if (r.countries.done.size() != 2 ||
+            !check::compare(r.countries.done[1], {1, "A\rB", 1000, 1}).differs[0]) {
+            fail("a CR in a name the report prints: no difference found");
         }
     }
     return failures == 0 ? 0 : 1;

@@ -80,7 +80,11 @@ def document(rng):
                                                                  ' encoding="UTF-8" standalone="yes"']))
     if rng.random() < 0.6:
         declared = "".join('<!ENTITY %s "%s">' % (k, v) for k, v in ENTITIES.items() if rng.random() < 0.8)
-        extra = rng.choice(["", "", "", "", "<!-- kommentaar -->", "<?pi in the subset?>", '<!ELEMENT riigid ANY>'])
+        extra = rng.choice(["", "", "", "", "<!-- kommentaar -->", "<?pi in the subset?>", '<!ELEMENT riigid ANY>',
+                            '<!ELEMENT riik (nimi, (rahvaarv|population)?, pindala*)>',
+                            '<!ATTLIST riik kood CDATA "XX" liik (a|b) #IMPLIED>',
+                            '<!ATTLIST pindala yksus CDATA #FIXED "tuh km\u00b2">',
+                            '<!NOTATION png SYSTEM "image/png">'])
         parts.append("<!DOCTYPE riigid [%s%s]>\n" % (declared, extra))
     if rng.random() < 0.2:
         parts.append("<!-- algus -->\n")
@@ -230,6 +234,20 @@ FIXED = [
     # A reference longer than what is left of a piece, in a value read on
     # from an earlier piece: what was read of it since is read again.
     (b'<riigid a="' + b"x" * 300 + b"&#" + b"0" * 150 + b'65;' + b"y" * 300 + b'"/>', "OK"),
+    # Declarations of elements, attribute lists and notations, read past; a
+    # default given to each tag that lacks the attribute, as expat gives it.
+    (b'<!DOCTYPE riigid [<!ELEMENT riigid (riik*)><!ELEMENT riik (#PCDATA|nimi)*><!ELEMENT nimi EMPTY>]>'
+     b"<riigid><riik>x<nimi/></riik></riigid>", "OK"),
+    (b'<!DOCTYPE riigid [\n<!ATTLIST riik kood CDATA "XX"\n  aasta CDATA #FIXED \'2024\' liik (a|b) "a"\n'
+     b'  id ID #IMPLIED pilt NOTATION (png) #IMPLIED>\n<!NOTATION png PUBLIC "-//png" "image/png">\n]>'
+     b'<riigid><riik kood="EE"/><riik/></riigid>', "OK"),
+    (b'<!DOCTYPE riigid [<!ATTLIST pindala yksus CDATA "km\xc2\xb2">]><riigid><pindala>45</pindala></riigid>',
+     "OK"),
+    (b"<!DOCTYPE riigid [<!ELEMENT riigid (riik*>]><riigid/>", "ERROR"),  # a parenthesis not closed
+    (b"<!DOCTYPE riigid [<!ATTLIST riik kood FOO #IMPLIED>]><riigid/>", "ERROR"),  # no such type
+    (b"<!DOCTYPE riigid [<!ATTLIST riik kood CDATA>]><riigid/>", "ERROR"),  # no default
+    (b"<!DOCTYPE riigid [<!NOTATION png>]><riigid/>", "ERROR"),
+    (b'<!DOCTYPE riigid [<!ENTITY e "x"><!ATTLIST riik kood CDATA "&e;">]><riigid/>', "UNSUPPORTED"),
 ]
 
 

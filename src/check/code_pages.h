@@ -118,18 +118,51 @@ struct Reading {
     const char16_t* high;
 };
 
-// The reading of the encoding a declaration names, in any case. A file that
-// says US-ASCII is read as the UTF-8 it is: a name written in UTF-8 in such
-// a file (as editors write one under a declaration they keep) means its
-// letters, and a file that is ASCII indeed reads the same either way.
+// The reading of the encoding a declaration names, in any case, as XML
+// matches the names: every name the IANA registry gives each of these
+// encodings that a declaration can hold (none with a colon), and the Windows pages' and Latin-9's
+// short names that converters write (cp1252, cp1257, latin9). A file that says US-ASCII is read as
+// the UTF-8 it is: a name written in UTF-8 in such a file (as editors write one under a declaration
+// they keep) means its letters, and a file that is ASCII indeed reads the same either way.
 inline Reading declared(std::string_view name) {
     static constexpr struct {
         std::string_view name;
         const char16_t* high;
-    } names[] = {{"utf-8", nullptr},           {"us-ascii", nullptr},
-                 {"iso-8859-1", latin1},       {"iso-8859-13", latin7},
-                 {"iso-8859-15", latin9},      {"windows-1252", windows1252},
-                 {"windows-1257", windows1257}};
+    } names[] = {{"utf-8", nullptr},
+                 {"csutf8", nullptr},
+                 {"us-ascii", nullptr},
+                 {"us", nullptr},
+
+                 {"iso-ir-6", nullptr},
+                 {"ansi_x3.4-1968", nullptr},
+                 {"ansi_x3.4-1986", nullptr},
+
+                 {"iso646-us", nullptr},
+                 {"ibm367", nullptr},
+                 {"cp367", nullptr},
+                 {"csascii", nullptr},
+                 {"iso-8859-1", latin1},
+                 {"iso_8859-1", latin1},
+
+                 {"iso-ir-100", latin1},
+                 {"latin1", latin1},
+                 {"l1", latin1},
+                 {"ibm819", latin1},
+                 {"cp819", latin1},
+                 {"csisolatin1", latin1},
+                 {"iso-8859-13", latin7},
+                 {"csiso885913", latin7},
+                 {"iso-8859-15", latin9},
+                 {"iso_8859-15", latin9},
+                 {"latin-9", latin9},
+                 {"latin9", latin9},
+                 {"csiso885915", latin9},
+                 {"windows-1252", windows1252},
+                 {"cswindows1252", windows1252},
+                 {"cp1252", windows1252},
+                 {"windows-1257", windows1257},
+                 {"cswindows1257", windows1257},
+                 {"cp1257", windows1257}};
     for (const auto& n : names) {
         if (n.name.size() != name.size()) {
             continue;

@@ -23,6 +23,7 @@ namespace check {
     X(ctrlZ, "ctrl-z", error)                           \
     X(failKatkeb, "fail-katkeb", error)                 \
     X(failLopebRiigis, "fail-lopeb-riigis", error)      \
+    X(juhtmarkViitena, "juhtmark-viitena", error)       \
     X(komaEesTuhi, "koma-ees-tuhi", warning)            \
     X(komaJarelTuhi, "koma-jarel-tuhi", error)          \
     X(komata, "komata", warning)                        \

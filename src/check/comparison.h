@@ -37,6 +37,7 @@ struct Scale {
     double factor = 1;
     std::string said;          // the attribute as it stands, name="value"
     bool nameUnknown = false;  // a unit's value under a name the check does not know
+    bool beside = false;       // written after the value's element, not in an attribute
 };
 
 // The factor a unit or a scale gives a population (the documented unit
@@ -130,7 +131,49 @@ struct MeantCountry {
     // (<populaton>, where <rahvaarv> is missing): its name and place.
     std::string unknownTag;
     xml::Position unknownAt{0, 0};
+    // The first such elements, as many as there are values: the one a
+    // missing value is said of.
+    std::string others[valueCount];
+    xml::Position othersAt[valueCount];
+    std::size_t otherCount = 0;
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
+
+    // Which of them stands for the missing value `kind`: one whose tag
+    // begins with the value's (<pindala_km2>), else the missing values'
+    // n-th of those no value's tag names; the first where none is left.
+    std::size_t otherFor(std::size_t kind) const {
+        static constexpr std::string_view tags[] = {"nimi", "rahvaarv",   "pindala",
+                                                    "name", "population", "area"};
+        std::size_t claimedBy[valueCount] = {valueCount, valueCount, valueCount};
+        for (std::size_t o = 0; o < otherCount; ++o) {
+            std::string local = others[o].substr(others[o].rfind(':') + 1);
+            for (char& c : local) {
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            for (std::size_t t = 0; t < std::size(tags); ++t) {
+                if (local.compare(0, tags[t].size(), tags[t]) == 0) {
+                    claimedBy[o] = t % valueCount;
+                }
+            }
+            if (claimedBy[o] == kind) {
+                return o;
+            }
+        }
+        std::size_t rank = 0;
+        for (std::size_t k = 0; k < kind; ++k) {
+            bool claimed = false;
+            for (std::size_t o = 0; o < otherCount; ++o) {
+                claimed = claimed || claimedBy[o] == k;
+            }
+            rank += !value[k].present && !claimed;
+        }
+        for (std::size_t o = 0; o < otherCount; ++o) {
+            if (claimedBy[o] == valueCount && rank-- == 0) {
+                return o;
+            }
+        }
+        return 0;
+    }
 };
 
 // A first-in, first-out queue in one vector, emptied whole once all is
@@ -217,10 +260,32 @@ public:
             }
             frame.scaled = false;
         }
+        frame.valueAttributes = false;
         for (const xml::Attribute& a : attributes) {
             frame.translation = frame.translation || a.name == "xml:lang";
+            if (const std::size_t named = kindOf(a.name); named != valueCount) {
+                if (!frame.valueAttributes) {
+                    for (bool& given : frame.attributeGiven) {
+                        given = false;
+                    }
+                }
+                frame.valueAttributes = true;
+                frame.attributeValue[named] = a.value;
+                frame.attributeGiven[named] = true;
+            }
             attribute(frame, a, at);
         }
+        // An element right after a number whose tag names a unit (<yksus>):
+        // its text is that number's unit.
+        frame.unitOf = 0;
+        if (used_ != 0 && frames_[used_ - 1].besideValue != 0) {
+            std::size_t& beside = frames_[used_ - 1].besideValue;
+            if (isUnitWord(localName(name))) {
+                frame.unitOf = beside;
+            }
+            beside = 0;
+        }
+        frame.besideValue = 0;
         frame.firstChild = childrenUsed_;
         ++used_;
     }
@@ -231,7 +296,7 @@ public:
             return false;
         }
         const Frame& top = frames_[used_ - 1];
-        return top.kind != valueCount || !top.holdsElements;
+        return top.kind != valueCount || !top.holdsElements || top.besideValue != 0;
     }
     void text(std::string_view text, xml::Position at) override {
         if (used_ < 2) {
@@ -239,6 +304,10 @@ public:
         }
         Frame& top = frames_[used_ - 1];
         if (top.kind == valueCount && top.holdsElements) {
+            if (top.besideValue != 0 && !meaning::detail::trimmed(text).empty()) {
+                besideUnit(top.besideValue, text);
+                top.besideValue = 0;
+            }
             return;
         }
         if (top.text.empty()) {
@@ -260,7 +329,22 @@ public:
         for (std::size_t i = frame.firstChild; i < childrenUsed_; ++i) {
             documented = documented || children_[i].kind != valueCount;
         }
-        if (frame.kind != valueCount || (!documented && !frame.holdsCountry && used_ > 2)) {
+        // A part of a country that holds some of its values (<info><nimi>):
+        // they are the country's, one element deeper, and it no country.
+        if (documented && frame.kind == valueCount && parent != nullptr && used_ > 2 &&
+            isCountryTag(parent->name) && !isCountryTag(frame.name)) {
+            --used_;
+            return;
+        }
+        // Where no tag is known, the values are taken by their order: an
+        // element is a country only where it holds one for each of them, or
+        // names them in its attributes (<riik nimi="…" …/>); an empty
+        // <riik/>, a <meta/> or an <allikas> in the list holds none.
+        const bool byOrder = !documented && !frame.holdsCountry && used_ == 2 &&
+                             (childrenUsed_ - frame.firstChild >= valueCount ||
+                              (frame.valueAttributes && childrenUsed_ == frame.firstChild));
+        if (frame.kind != valueCount ||
+            (!documented && !frame.holdsCountry && (used_ > 2 || !byOrder))) {
             // A value, or an element inside a country that means nothing to
             // the report: its parent's child.
             childrenUsed_ = frame.firstChild;
@@ -287,11 +371,31 @@ public:
                 } else if (child.value.scale.given) {
                     child.value.scale = Scale{};
                 }
+                // What stands right after a number may be its unit.
+                parent->besideValue =
+                    frame.kind == 1 || frame.kind == 2 ? childrenUsed_ : std::size_t{0};
+                if (frame.unitOf != 0) {
+                    besideUnit(frame.unitOf, child.value.text);
+                }
             }
-        } else if (documented || (!frame.holdsCountry && used_ == 2)) {
+        } else if (documented || byOrder) {
             country_.start = frame.at;
             country_.end = at.line;
             assign(frame.firstChild, documented);
+            // A country of attributes (<riik nimi="Eesti" …/>) means what
+            // they say, though the report reads none of them.
+            if (byOrder && frame.valueAttributes) {
+                for (std::size_t k = 0; k < valueCount; ++k) {
+                    if (frame.attributeGiven[k]) {
+                        MeantValue& v = country_.value[k];
+                        v.reset(frame.at);
+                        v.text.swap(frame.attributeValue[k]);
+                        if (frame.scaled && k != 0) {
+                            v.scale = frame.scale[k];
+                        }
+                    }
+                }
+            }
             childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
@@ -365,6 +469,11 @@ private:
         bool holdsElements = false;
         bool holdsCountry = false;
         bool translation = false;
+        std::size_t besideValue = 0;   // its child a number just ended, from 1; 0 for none
+        std::size_t unitOf = 0;        // the number it gives a unit to, from 1, by its tag
+        bool valueAttributes = false;  // an attribute of it is named as a value is
+        std::string attributeValue[valueCount];  // and what each such says
+        bool attributeGiven[valueCount] = {false, false, false};
         std::size_t firstChild = 0;  // its children in children_, from here
         Scale scale[valueCount];     // the units its attributes, or its parents', give
         bool scaled = false;         // any of them is given
@@ -476,6 +585,37 @@ private:
     std::string otherAttribute_;
     xml::Position otherAttributeAt_{0, 0};
 
+    // The words a unit's tag ends in.
+    static bool isUnitWord(std::string_view local) {
+        static constexpr std::string_view words[] = {"yksus", "ühik", "uhik",    "unit",
+                                                     "units", "uom",  "mõõtühik"};
+        return std::find(std::begin(words), std::end(words), local) != std::end(words);
+    }
+    // Text just after a number's element, or in a unit's element beside it
+    // (<pindala>45339</pindala> km², <yksus>tuhat</yksus>): a person reads
+    // a unit there as the number's, the report never. A unit the check
+    // knows gives the meaning; the documented one, or any other text,
+    // nothing.
+    void besideUnit(std::size_t child, std::string_view text) {
+        MeantValue& v = children_[child - 1].value;
+        const std::string_view unit = meaning::detail::trimmed(text);
+        Scale scale = scaleNamed(unit, children_[child - 1].kind == 1);
+        if (!scale.known || scale.factor == 1 ||
+            unit.find_first_not_of("0123456789") == std::string_view::npos) {
+            return;
+        }
+        scale.given = scale.beside = true;
+        scale.said.assign(unit.data(), unit.size());
+        v.scale = std::move(scale);
+    }
+
+    // Whether an element's tag names a country (riik, country), in any case,
+    // under any prefix.
+    static bool isCountryTag(std::string_view name) {
+        const std::string local = localName(name);
+        return local == "riik" || local == "country";
+    }
+
     // As localName() reads a name, without making it: this is every value's.
     static std::size_t kindOf(std::string_view name) {
         static constexpr std::string_view tags[] = {"nimi", "rahvaarv",   "pindala",
@@ -505,6 +645,7 @@ private:
         }
         country_.unknownTag.clear();
         country_.unknownAt = {0, 0};
+        country_.otherCount = 0;
         const std::size_t used = childrenUsed_ - first;
         if (documented) {
             bool translated[valueCount] = {false, false, false};
@@ -514,6 +655,10 @@ private:
                     if (country_.unknownTag.empty()) {
                         country_.unknownTag = child.name;
                         country_.unknownAt = child.value.element;
+                    }
+                    if (country_.otherCount < valueCount) {
+                        country_.others[country_.otherCount] = child.name;
+                        country_.othersAt[country_.otherCount++] = child.value.element;
                     }
                     continue;
                 }
@@ -680,10 +825,13 @@ inline Verdict compare(const MeantCountry& meant, const ReadCountry& read,
     Verdict verdict;
     // The report's name is read as meant where a reader who reads its
     // references (which a rule says of) and its bytes as the forms do gets
-    // XML's; a control character redraws the terminal whatever it came from.
+    // XML's; a control character in either, which no line of the listing
+    // can hold, is no name printed as meant (the report's redraws the
+    // terminal, XML's from a reference the report prints as written).
     const MeantValue& name = meant.of(Value::name);
     verdict.differs[0] =
         !name.present || name.nested || name.twice || holdsControl(name.text) ||
+        holdsControl(read.name) ||
         (name.text != read.name && withReferencesRead(read.name, page) != name.text);
     const auto valueOf = [](const MeantValue& v, bool population, double& exact) {
         if (!v.present || v.nested || v.twice || !v.scale.known) {

@@ -151,7 +151,9 @@ Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict
     std::string message = std::string(valueStem(value)) + " " + shown::quoted(v.text) + ": ";
     const char* kind = code::aruanneErineb;
     if (value == Value::name) {
-        const auto control = std::find_if(v.text.begin(), v.text.end(), [](char c) {
+        // The control character as the report prints it (a CR, where XML
+        // reads a line feed).
+        const auto control = std::find_if(read.name.begin(), read.name.end(), [](char c) {
             return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
         });
         if (!v.present || v.nested || v.twice) {
@@ -162,12 +164,13 @@ Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict
                       ", nii et kontroll ei saa teada, mida fail nimeks tähendab; aruanne "
                       "kirjutab nimeks " +
                       shown::quoted(read.name);
-        } else if (control != v.text.end()) {
+        } else if (control != read.name.end()) {
             // The names are the same: what differs is what the terminal makes of it.
             std::string shownControl;
             shown::append(shownControl, std::string_view(&*control, 1));
-            message +=
-                "nimes on juhtmärk " + shownControl + ", mille aruanne kirjutab muutmata kujul";
+            message = std::string(valueStem(value)) + " " + shown::quoted(read.name) +
+                      ": nimes on juhtmärk " + shownControl +
+                      ", mille aruanne kirjutab muutmata kujul";
         } else {
             message += "aruanne kirjutab nimeks " + shown::quoted(read.name);
         }
@@ -178,13 +181,14 @@ Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict
             population ? thousands(read.rahvaarv) : std::to_string(read.pindala);
         if (!v.present && !meant.unknownTag.empty()) {
             kind = code::tundmatuMargend;
-            message = "märgend " + shownTag(meant.unknownTag) +
+            const std::size_t other = meant.otherFor(static_cast<std::size_t>(value));
+            message = "märgend " + shownTag(meant.others[other]) +
                       " pole ükski andmefaili märgenditest (<nimi>, <rahvaarv>, <pindala>), "
                       "nii et riigil " +
                       shown::quoted(meant.of(Value::name).text) + " pole XML-i järgi " +
                       (population ? "rahvaarvu" : "pindala") + "; aruanne loeb väärtuseks " +
                       reading;
-            return Said{meant.unknownAt, message, kind};
+            return Said{meant.othersAt[other], message, kind};
         }
         if (v.nested || v.twice) {
             kind = v.nested ? code::margistusVaartuses : code::topeltVaartus;
@@ -217,15 +221,17 @@ Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict
                 "väärtuseks " +
                 reading + " ja kirjutab tiheduseks " + verdict.printed;
         } else {
-            message += "aruanne loeb väärtuseks " + reading + ", faili järgi" +
-                       (v.scale.given ? " (atribuudiga " + shown::quoted(v.scale.said) + ")"
-                                      : std::string()) +
-                       " on see " + inThousandths(m.thousandths) +
-                       (population ? " (tuhandetes)" : "") + "; aruanne kirjutab tiheduseks " +
-                       verdict.printed +
-                       (verdict.meant.empty() || verdict.meant == verdict.printed
-                            ? std::string()
-                            : ", mitte " + verdict.meant);
+            message +=
+                "aruanne loeb väärtuseks " + reading + ", faili järgi" +
+                (v.scale.given
+                     ? (v.scale.beside ? " (elemendi järel oleva ühikuga " : " (atribuudiga ") +
+                           shown::quoted(v.scale.said) + ")"
+                     : std::string()) +
+                " on see " + inThousandths(m.thousandths) + (population ? " (tuhandetes)" : "") +
+                "; aruanne kirjutab tiheduseks " + verdict.printed +
+                (verdict.meant.empty() || verdict.meant == verdict.printed
+                     ? std::string()
+                     : ", mitte " + verdict.meant);
         }
     }
     return Said{at, message, kind};

@@ -94,13 +94,15 @@ inline std::string_view trimmed(std::string_view v) {
 // A unit after a number that keeps its meaning, as a person writes it after
 // a population in millions or an area in thousands of km²: whatever else
 // follows a number may change it (mld, tuh, k, km² alone, an exponent).
-inline constexpr std::string_view populationUnits[] = {"mln", "mln.", "milj", "milj.", "miljonit"};
+inline constexpr std::string_view populationUnits[] = {
+    "mln",         "mln.",         "milj",         "milj.",         "miljonit",
+    "mln inimest", "mln. inimest", "milj inimest", "milj. inimest", "miljonit inimest"};
 inline constexpr std::string_view areaUnits[] = {"tuh km²", "tuh. km²", "tuhat km²",
                                                  "tuh km2", "tuh. km2", "tuhat km2"};
 
 // Whether `text`, from `at`, begins with `unit`, each space in the unit
-// written in the text as any run of a person's white space; where it does,
-// `at` is moved past it.
+// written in the text as any run of a person's white space and each letter
+// in either case (Mln, TUH KM²); where it does, `at` is moved past it.
 inline bool unitAt(std::string_view text, std::size_t& at, std::string_view unit) {
     std::size_t i = at;
     for (const char c : unit) {
@@ -112,7 +114,8 @@ inline bool unitAt(std::string_view text, std::size_t& at, std::string_view unit
             if (i == start) {
                 return false;
             }
-        } else if (i < text.size() && text[i] == c) {
+        } else if (i < text.size() &&
+                   (text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]) == c) {
             ++i;
         } else {
             return false;

@@ -382,8 +382,10 @@ inline Found populationFault(std::string_view v, std::int64_t read) {
                          shown() + ": koma järel pole numbrit; " + reading()};
         }
         if (decimals > 1) {
+            // A second comma or a point after the figures (1,365,884) makes
+            // them digit groups of no certain meaning: no meaning is said.
             std::string meant;
-            if (decimals <= 3) {
+            if (decimals <= 3 && (d >= v.size() || (v[d] != ',' && v[d] != '.'))) {
                 std::int64_t whole = 0, fraction = 0;
                 for (std::size_t i = x.digits; i < x.end; ++i) {
                     whole = whole * 10 + (v[i] - '0');
@@ -624,6 +626,13 @@ inline Found nameFault(std::string_view v) {
         }
         const std::string_view ref = v.substr(amp, semicolon - amp + 1);
         const std::string meant = referenced(ref);
+        if (meant.size() == 1 && static_cast<unsigned char>(meant[0]) < 0x20 && meant[0] != '\t') {
+            // A line end (&#10;, &#13;): a name no line of the listing holds.
+            return Fault{code::juhtmarkViitena, Level::error, amp,
+                         "nimi " + shown::quoted(v) + ": XML-i järgi on nimes juhtmärk " +
+                             shown::quoted(meant) + ", aruanne kirjutab aga viite " +
+                             shown::quoted(ref) + " nii, nagu see on kirjutatud"};
+        }
         if (!meant.empty()) {
             return Fault{code::viideNimes, Level::warning, amp,
                          "nimi " + shown::quoted(v) + ": aruanne kirjutab viite " +

@@ -174,8 +174,10 @@ public:
     // unread but white space, which their text goes on from; false, with
     // nothing changed, elsewhere.
     bool passOver(std::size_t bytes, std::size_t lines, std::size_t depth) {
+        // Where the DTD gives attributes defaults, a tag may mean more than
+        // it shows: read, not passed over.
         if (phase_ != Phase::content || depth_ != depth || inComment_ || tag_.open || waiting_ ||
-            final_) {
+            final_ || !defaults_.empty()) {
             return false;
         }
         for (std::size_t i = at_; i < buf_.size(); ++i) {
@@ -230,6 +232,7 @@ private:
                     bom_ = false;
                     page_ = nullptr;
                     entities_.clear();
+                    defaults_.clear();
                     ok = prolog();
                     break;
                 case Phase::content:
@@ -825,16 +828,282 @@ private:
                 if (!entityDeclaration()) {
                     return false;
                 }
-            } else if (startsWith("<!ELEMENT") || startsWith("<!ATTLIST") ||
-                       startsWith("<!NOTATION")) {
-                // An attribute list gives attributes defaults, and every one
-                // of these has a grammar of its own that this reader does not
-                // hold a document to: not read, rather than let through.
-                return unsupported("ELEMENT-, ATTLIST- või NOTATION-kirjeldus");
+            } else if (startsWith("<!ELEMENT")) {
+                if (!elementDeclaration()) {
+                    return false;
+                }
+            } else if (startsWith("<!ATTLIST")) {
+                if (!attlistDeclaration()) {
+                    return false;
+                }
+            } else if (startsWith("<!NOTATION")) {
+                if (!notationDeclaration()) {
+                    return false;
+                }
             } else {
                 return fail("DOCTYPE'i sisemises osas on midagi, mis pole kirjeldus");
             }
         }
+    }
+
+    // A declaration's keyword at `at_`, the white space after it and its
+    // name; a parameter entity's reference there is not read.
+    bool declared(std::size_t keyword, const char* what, std::string& out) {
+        at_ += keyword;
+        if (atEnd() || !detail::isSpace(doc_[at_])) {
+            return fail(what);
+        }
+        skipSpace();
+        if (startsWith("%")) {
+            return unsupported("parameetriolemi viide");
+        }
+        return name(out);
+    }
+    // White space, at least one character of it, where a declaration needs it.
+    bool space(const char* what) {
+        if (atEnd() || !detail::isSpace(doc_[at_])) {
+            return stopped() ? false : fail(what);
+        }
+        skipSpace();
+        if (startsWith("%")) {
+            return unsupported("parameetriolemi viide");
+        }
+        return true;
+    }
+    // A name token (an enumerated value may begin with a digit).
+    bool nameToken() {
+        std::size_t length;
+        char32_t c = peek(length);
+        if (length == 0 || !detail::isNameChar(c)) {
+            return stopped() ? false : fail("siin peaks olema nimi");
+        }
+        while (length != 0 && detail::isNameChar(c)) {
+            advance(length, c);
+            c = peek(length);
+        }
+        return !stopped();
+    }
+    // ( token | token ... ), the white space in it allowed.
+    bool enumeration() {
+        ++at_;
+        for (;;) {
+            skipSpace();
+            if (!nameToken()) {
+                return false;
+            }
+            skipSpace();
+            if (startsWith(")")) {
+                ++at_;
+                return true;
+            }
+            if (!expect("|", "loetelu, mille väärtuste vahel pole märki |")) {
+                return false;
+            }
+        }
+    }
+
+    // A content model's group at `at_` ('('), its particles separated all
+    // by ',' or all by '|', each with its '?', '*' or '+'; #PCDATA first
+    // only in the outermost, then only names by '|' and, after more than
+    // it alone, a '*'. Nested deeper than any DTD is written, not read.
+    bool contentModel(std::size_t depth) {
+        if (depth == 64) {
+            return unsupported("sügaval pesastatud sisu mudel");
+        }
+        ++at_;
+        skipSpace();
+        const bool mixed = depth == 0 && startsWith("#PCDATA");
+        char separator = 0;
+        std::size_t particles = 0;
+        for (;;) {
+            if (mixed && particles == 0) {
+                at_ += 7;
+            } else if (startsWith("(") && !mixed) {
+                if (!contentModel(depth + 1)) {
+                    return false;
+                }
+            } else {
+                std::string particle;
+                if (!name(particle)) {
+                    return false;
+                }
+            }
+            ++particles;
+            if (!mixed && !atEnd() && (doc_[at_] == '?' || doc_[at_] == '*' || doc_[at_] == '+')) {
+                ++at_;
+            }
+            skipSpace();
+            if (atEnd()) {
+                return fail("ELEMENT-kirjeldus, mis ei lõpe");
+            }
+            const char c = doc_[at_];
+            if (c == ')') {
+                ++at_;
+                if (mixed) {
+                    if (startsWith("*")) {
+                        ++at_;
+                    } else if (particles > 1) {
+                        return fail("#PCDATA-ga sisu mudel ilma märgita * lõpus");
+                    }
+                } else if (!atEnd() && (doc_[at_] == '?' || doc_[at_] == '*' || doc_[at_] == '+')) {
+                    ++at_;
+                }
+                return true;
+            }
+            if ((c != ',' && c != '|') || (separator != 0 && c != separator) ||
+                (mixed && c != '|')) {
+                return fail("sisu mudel, mille osade vahel on vale märk");
+            }
+            separator = c;
+            ++at_;
+            skipSpace();
+            if (startsWith("%")) {
+                return unsupported("parameetriolemi viide");
+            }
+        }
+    }
+
+    // <!ELEMENT name EMPTY|ANY|(model)>: what an element may hold, which a
+    // reader that does not validate reads past, its grammar held to.
+    bool elementDeclaration() {
+        std::string element;
+        if (!declared(9, "ELEMENT-kirjeldus ilma tühikuta selle järel", element) ||
+            !space("elemendi nimi ilma tühikuta selle järel")) {
+            return false;
+        }
+        if (startsWith("EMPTY") || startsWith("ANY")) {
+            at_ += startsWith("ANY") ? 3 : 5;
+        } else if (!startsWith("(")) {
+            return fail("ELEMENT-kirjeldus, milles pole EMPTY, ANY ega sisu mudelit");
+        } else if (!contentModel(0)) {
+            return false;
+        }
+        skipSpace();
+        return expect(">", "ELEMENT-kirjeldus ilma lõpetava märgita >");
+    }
+
+    // <!ATTLIST element (name type default)*>: the attributes' types are
+    // read past; a default value is kept, and given to each start tag of
+    // the element without that attribute, as XML gives it, so that a unit
+    // declared so is read as one written in the tag.
+    bool attlistDeclaration() {
+        std::string element;
+        if (!declared(9, "ATTLIST-kirjeldus ilma tühikuta selle järel", element)) {
+            return false;
+        }
+        for (;;) {
+            const std::size_t before = at_;
+            skipSpace();
+            if (startsWith(">")) {
+                ++at_;
+                return true;
+            }
+            if (atEnd()) {
+                return fail("ATTLIST-kirjeldus, mis ei lõpe");
+            }
+            if (at_ == before) {
+                return fail("ATTLIST-kirjeldus ilma tühikuta atribuutide vahel");
+            }
+            if (startsWith("%")) {
+                return unsupported("parameetriolemi viide");
+            }
+            Attribute a;
+            if (!name(a.name) || !space("atribuudi nimi ilma tühikuta selle järel")) {
+                return false;
+            }
+            if (startsWith("(")) {
+                if (!enumeration()) {
+                    return false;
+                }
+            } else {
+                static constexpr std::string_view types[] = {"CDATA",    "IDREFS",  "IDREF",
+                                                             "ID",       "ENTITY",  "ENTITIES",
+                                                             "NMTOKENS", "NMTOKEN", "NOTATION"};
+                std::string type;
+                if (!name(type)) {
+                    return false;
+                }
+                if (std::find(std::begin(types), std::end(types), type) == std::end(types)) {
+                    return fail("tundmatu atribuudi tüüp „" + type + "“");
+                }
+                if (type == "NOTATION" && (!space("NOTATION ilma tühikuta selle järel") ||
+                                           !startsWith("(") || !enumeration())) {
+                    return stopped() ? false : fail("NOTATION ilma loeteluta");
+                }
+            }
+            if (!space("atribuudi tüüp ilma tühikuta selle järel")) {
+                return false;
+            }
+            if (startsWith("#REQUIRED") || startsWith("#IMPLIED")) {
+                at_ += startsWith("#REQUIRED") ? 9 : 8;
+                continue;
+            }
+            if (startsWith("#FIXED")) {
+                at_ += 6;
+                if (!space("#FIXED ilma tühikuta selle järel")) {
+                    return false;
+                }
+            }
+            std::string raw;
+            if (!literal(raw)) {
+                return false;
+            }
+            if (raw.find('<') != std::string::npos) {
+                return fail("märk < atribuudi vaikeväärtuses");
+            }
+            if (raw.find('&') != std::string::npos) {
+                return unsupported("viide atribuudi vaikeväärtuses");
+            }
+            for (const char c : raw) {
+                a.value += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+            }
+            // The first declaration of an attribute binds it.
+            std::vector<Attribute>& given = defaults_[element];
+            if (std::none_of(given.begin(), given.end(),
+                             [&](const Attribute& g) { return g.name == a.name; })) {
+                given.push_back(std::move(a));
+            }
+        }
+    }
+
+    // The DTD's defaults for `element`'s attributes, each that its start tag
+    // does not give, added to the tag's.
+    void defaulted(std::string_view element) {
+        const auto found = defaults_.find(element);
+        if (found == defaults_.end()) {
+            return;
+        }
+        for (const Attribute& d : found->second) {
+            if (std::none_of(attributes_.begin(), attributes_.end(),
+                             [&](const Attribute& a) { return a.name == d.name; })) {
+                attributes_.push_back(d);
+            }
+        }
+    }
+
+    // <!NOTATION name SYSTEM "id"> or PUBLIC "id" ["id"]: a name for a
+    // format, which means nothing to the values.
+    bool notationDeclaration() {
+        std::string notation;
+        if (!declared(10, "NOTATION-kirjeldus ilma tühikuta selle järel", notation) ||
+            !space("NOTATION-i nimi ilma tühikuta selle järel")) {
+            return false;
+        }
+        const bool system = startsWith("SYSTEM");
+        if (!system && !startsWith("PUBLIC")) {
+            return fail("NOTATION-kirjeldus ilma SYSTEM- või PUBLIC-tunnuseta");
+        }
+        at_ += 6;
+        std::string id;
+        if (!space("SYSTEM või PUBLIC ilma tühikuta selle järel") || !literal(id)) {
+            return false;
+        }
+        skipSpace();
+        if (!system && !startsWith(">") && !literal(id)) {
+            return false;
+        }
+        skipSpace();
+        return expect(">", "NOTATION-kirjeldus ilma lõpetava märgita >");
     }
 
     // <!ENTITY name "value">: a general entity whose value is text. Its
@@ -905,6 +1174,11 @@ private:
         }
         if (!expect(">", "ENTITY-kirjeldus ilma lõpetava märgita >")) {
             return false;
+        }
+        // In text, ]]> is no character data: where such a value is used
+        // there, the document is not XML, elsewhere it is; not told apart.
+        if (value.find("]]>") != std::string::npos) {
+            return unsupported("olem, mille väärtuses on ]]>");
         }
         // The first declaration of a name binds it.
         entities_.emplace(std::move(entity), std::move(value));
@@ -1169,6 +1443,9 @@ private:
         if (cut()) {
             return true;  // read again, whole, once more has come
         }
+        if (!defaults_.empty()) {
+            defaulted(element);
+        }
         handler_.start(element, attributes_, line);
         if (empty) {
             handler_.end(element, line);
@@ -1322,6 +1599,8 @@ private:
     bool bom_ = false;                // the file begins with UTF-8's byte-order mark
     const char16_t* page_ = nullptr;  // the declared code page; null for UTF-8
     std::map<std::string, std::string> entities_;
+    // The attributes' defaults the DTD gives, by the element's name.
+    std::map<std::string, std::vector<Attribute>, std::less<>> defaults_;
     Result result_;
 };
 
