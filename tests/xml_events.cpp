@@ -100,7 +100,14 @@ int readDocument(const char* name) {
             reader.feed(std::string_view(document).substr(at, piece));
         }
         const xml::Result result = reader.finish();
-        events.flush();
+        // A stretch of text the reading stopped in is no event: read in
+        // pieces, its runs before the fault reach the handler as they come,
+        // read whole, fewer of them.
+        if (result.outcome == xml::Outcome::read) {
+            events.flush();
+        } else {
+            events.pending.clear();
+        }
         return result;
     };
     Events events;
