@@ -234,6 +234,10 @@ FIXED = [
     # A reference longer than what is left of a piece, in a value read on
     # from an earlier piece: what was read of it since is read again.
     (b'<riigid a="' + b"x" * 300 + b"&#" + b"0" * 150 + b'65;' + b"y" * 300 + b'"/>', "OK"),
+    # A reference with a sign among its digits, named in the message whole
+    # however the pieces cut it.
+    (b"<riigid>&#--x1F1EA;</riigid>", "ERROR"),
+    (b'<riigid><riik x:y="">&#"x1F1EA;</riik></riigid>', "ERROR"),
     # Declarations of elements, attribute lists and notations, read past; a
     # default given to each tag that lacks the attribute, as expat gives it.
     (b'<!DOCTYPE riigid [<!ELEMENT riigid (riik*)><!ELEMENT riik (#PCDATA|nimi)*><!ELEMENT nimi EMPTY>]>'

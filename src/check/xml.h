@@ -533,6 +533,9 @@ private:
                            doc_[past] != '&') {
                         ++past;
                     }
+                    // Cut short by the piece's end, the name is told once
+                    // the rest has come, as it would be read whole.
+                    touched_ = touched_ || past == doc_.size();
                     past += past < doc_.size() && doc_[past] == ';' ? 1 : 0;
                     const std::string written(doc_.substr(start, past - start));
                     return fail("märgiviide „" + written + "“" +
