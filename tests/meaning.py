@@ -69,6 +69,27 @@ DOCUMENTED_UNITS = {"rahvaarv": {"mln", "milj", "miljon", "miljonit", "million",
                                 "thousand km2", "1000"}}
 
 
+# Units a person reads right after a number's element, as its text's tail
+# (<rahvaarv>5300</rahvaarv> tuhat) or an element of a unit's tag beside it
+# (<pindala>70273</pindala><yksus>km²</yksus>), other than the documented
+# ones: the number then means something else than the report reads.
+OTHER_UNITS = {"rahvaarv": {"tuhat", "tuh", "tuh.", "tuhandetes", "thousand", "thousands", "inimest",
+                            "inimesed", "persons", "people", "mld", "miljard", "miljardit", "billion"},
+               "pindala": {"km²", "km2", "sq km", "ruutkilomeetrit", "square kilometres", "square kilometers",
+                           "sq mi", "mi²", "mi2", "square miles", "ha", "hektarit"}}
+UNIT_TAGS = ("yksus", "ühik", "uhik", "unit", "units", "uom")
+
+
+def unit_beside(children, i, local):
+    """The unit written right after the value `children[i]` (of kind `local`),
+    if it is one a person reads as a unit; None where there is none."""
+    tail = " ".join((children[i].tail or "").split()).lower()
+    if not tail and i + 1 < len(children) and local_name(children[i + 1].tag) in UNIT_TAGS:
+        tail = " ".join((children[i + 1].text or "").split()).lower()
+    known = DOCUMENTED_UNITS.get(local, set()) | OTHER_UNITS.get(local, set())
+    return tail if tail in known else None
+
+
 def units_of(element, inherited, own=None):
     """The units an element's attributes give the numbers inside it, on
     those `inherited`: an unprefixed one to both (to its own where it is a
@@ -141,13 +162,15 @@ def meant_countries(data):
     for country, children, documented, units in xml_countries(root):
         if documented:
             values, translated = {}, set()
-            for child in children:
+            for i, child in enumerate(children):
                 local = KNOWN_TAGS.get(local_name(child.tag))
                 if local is None:
                     continue
                 if len(child):
                     return None
                 unit = units_of(child, units, local).get(local)
+                if local != "nimi" and unit_beside(children, i, local) is not None:
+                    unit = unit_beside(children, i, local)
                 if unit is not None and unit not in DOCUMENTED_UNITS.get(local, ()):
                     return None
                 # A name again in another language is no second value.
