@@ -340,6 +340,23 @@ def usage_errors(host):
 
 
 @case
+def elements_beside_the_values(host):
+    """An element that holds no value is no country: a <meta> beside the
+    list in its wrapper, an <info> around a country's values. One country
+    written, counted once, no message but the sum."""
+    problems = []
+    eesti = layout([(b"Eesti", b"1,3", b"45")])
+    for data in [b"<export><meta>x</meta><riigid>\n"
+                 b"<riik><nimi>Eesti</nimi><rahvaarv>1,3</rahvaarv><pindala>45</pindala></riik>\n"
+                 b"</riigid></export>\n",
+                 b"<riigid>\n<riik><nimi>Eesti</nimi><info><rahvaarv>1,3</rahvaarv><pindala>45</pindala></info>"
+                 b"</riik>\n</riigid>\n"]:
+        status, out, err, _ = fix(host, data)
+        problems.append(blackbox.check(blackbox.Result(out, err.encode(), status), eesti, 0, summary(1).encode()))
+    return "".join(p for p in problems if p)
+
+
+@case
 def forms_told_by_content(host):
     """Only the forms as the program writes them are read as its forms: a
     CSV of another header (the first three columns alone, a table of one's
