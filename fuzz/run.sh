@@ -63,7 +63,7 @@ printf '<riigid>\r  <riik>\r    <nimi>A</nimi>\r    <rahvaarv>, 5 mln</rahvaarv>
 # The forms --fix reads back: CSV with quoting, JSON Lines with escapes.
 printf 'nimi,rahvaarv,pindala,tihedus,erinevus\r\n"A, ""b""",1300,45,28.9,1\r\nC,0,0,nan,nan\r\n' \
     >"$seeds/form.csv"
-printf '{"nimi": "A\\u00fc\\ud83c\\uddea", "rahvaarv": 1300, "pindala": 45, "x": [1, {"y": "]"}]}\n' \
+printf '{"nimi": "A\\u00fc\\ud83c\\uddea", "rahvaarv": 1300, "pindala": 45, "tihedus": 28.9, "erinevus": 1, "x": [1, {"y": "]"}]}\n' \
     >"$seeds/form.jsonl"
 
 # The fast target's seeds: countries of the common shape, and near it.

@@ -31,8 +31,8 @@ standardsisendit.
   --fix          kirjutab FAILi riigid andmefaili paigutuses, nii et aruanne
                  loeb neid nii, nagu mõeldud; ümardused ja vead väljastab
                  kontrolli kujul standardveaväljundisse
-  --max-errors=N kontroll ei näita pärast N viga enam teateid (vaikimisi 50;
-                 0: piiranguta); viimane rida loeb kõik kokku
+  --max-errors=N kontroll ja parandus ei näita pärast N viga enam teateid
+                 (vaikimisi 50; 0: piiranguta); viimane rida loeb kõik kokku
   -o, --output=VÄLJUNDFAIL
                  kirjutab väljundi standardväljundi asemel faili VÄLJUNDFAIL,
                  tervikuna või üldse mitte

@@ -272,13 +272,17 @@ def fail_closed_rows():
         ("a CSV population that is no whole number",
          b"nimi,rahvaarv,pindala,tihedus,erinevus\r\nEesti,1300.5,45,28.9,3.1\r\n", 2, 7, "arv-tundmatu"),
         ("a JSON Lines line that is no object",
-         b'{"nimi": "Eesti", "rahvaarv": 1300, "pindala": 45}\n{"nimi": "L\xc3\xa4ti", "rahvaarv": 1900\n',
-         2, 35, "rida-vigane"),
+         b'{"nimi": "Eesti", "rahvaarv": 1300, "pindala": 45, "tihedus": 28.9, "erinevus": 1}\n'
+         b'{"nimi": "L\xc3\xa4ti", "rahvaarv": 1900\n', 2, 35, "rida-vigane"),
+        ("a JSON Lines record without a key of the form",
+         b'{"nimi": "Eesti", "rahvaarv": 1300, "pindala": 45, "tihedus": 28.9, "erinevus": 1}\n'
+         b'  {"nimi": "L\xc3\xa4ti", "rahvaarv": 1900000, "pindala": 64589}\n', 2, 3, "rida-vigane"),
         ("a JSON Lines name holding a control character",
          b'{"nimi": "Ees\\u0007ti", "rahvaarv": 1300, "pindala": 45, "tihedus": 28.9, "erinevus": null}\n',
          1, 10, "nimi-kirjutamatu"),
         ("a JSON Lines country without its area",
-         b'{"nimi": "Eesti", "rahvaarv": 1300}\n', 1, 1, "arv-tundmatu"),
+         b'{"nimi": "Eesti", "rahvaarv": 1300, "pindala": null, "tihedus": null, "erinevus": null}\n',
+         1, 48, "arv-tundmatu"),
     ]
 
 
@@ -336,6 +340,51 @@ def usage_errors(host):
 
 
 @case
+def elements_beside_the_values(host):
+    """An element that holds no value is no country: a <meta> beside the
+    list in its wrapper, an <info> around a country's values. One country
+    written, counted once, no message but the sum."""
+    problems = []
+    eesti = layout([(b"Eesti", b"1,3", b"45")])
+    for data in [b"<export><meta>x</meta><riigid>\n"
+                 b"<riik><nimi>Eesti</nimi><rahvaarv>1,3</rahvaarv><pindala>45</pindala></riik>\n"
+                 b"</riigid></export>\n",
+                 b"<riigid>\n<riik><nimi>Eesti</nimi><info><rahvaarv>1,3</rahvaarv><pindala>45</pindala></info>"
+                 b"</riik>\n</riigid>\n"]:
+        status, out, err, _ = fix(host, data)
+        problems.append(blackbox.check(blackbox.Result(out, err.encode(), status), eesti, 0, summary(1).encode()))
+    return "".join(p for p in problems if p)
+
+
+@case
+def forms_told_by_content(host):
+    """Only the forms as the program writes them are read as its forms: a
+    CSV of another header (the first three columns alone, a table of one's
+    own in persons and km²) and one-line JSON that holds no record of JSON
+    Lines (the JSON form on one line, a record without the form's keys) are
+    a source whose kind cannot be told, a usage error, nothing written."""
+    problems = []
+    kind = "faili %s vormingut ei saa teada: see pole XML ega vormingu csv või jsonl fail" % FILE
+    json_form = blackbox.run(host, sample(), args=["-f", "json"]).stdout
+    one_line = b" ".join(line.strip() for line in json_form.splitlines()) + b"\n"
+    assert one_line.startswith(b'{ "riigid": [ {"nimi": "Albaania"') and one_line.count(b"\n") == 1
+    for data in [b"nimi,rahvaarv,pindala\nEesti,1331000,45339\n",
+                 b"nimi,rahvaarv,pindala,tihedus\r\nEesti,1331,45,29.3566\r\n",
+                 b"nimi,rahvaarv,pindala,erinevus,tihedus\r\nEesti,1331,45,0,29.3566\r\n",
+                 b"nimi,rahvaarv,pindala,tihedus,erinevus,kood\r\nEesti,1331,45,29.3566,0,EE\r\n",
+                 b'{"riigid": []}\n',
+                 one_line,
+                 b'{"nimi": "Eesti", "rahvaarv": 1331000, "pindala": 45339}\n',
+                 b'{"nimi": "Eesti", "rahvaarv": 1331, "pindala": 45, "tihedus": 29.3566\n',
+                 b"{}\n"]:
+        status, out, err, written = fix(host, data, out="out.xml", before=b"old\n")
+        said = blackbox.check(blackbox.Result(out, err.encode(), status), b"", 2, usage_error(kind).encode())
+        if said or written != b"old\n":
+            problems.append("%r: %s-o's file now %r\n" % (data[:50], said, written))
+    return "".join(problems)
+
+
+@case
 def forms_back(host):
     """The program's own CSV and JSON Lines forms, on standard input, give
     back the file they were made of, byte for byte; so does a CSV as a
@@ -367,7 +416,8 @@ def forms_back(host):
     status, out, err, _ = fix(host, csv)
     problems.append(blackbox.check(blackbox.Result(out, err.encode(), status), layout([(b"Eesti", b"1,3", b"45")]),
                                    0, (expected_err + summary(1, 0, 1)).encode()))
-    jsonl = b'{"pindala": 45, "muu": [1], "nimi": "Ees\\u0074i \\ud83c\\uddea\\ud83c\\uddea", "rahvaarv": 1349}\n'
+    jsonl = (b'{"pindala": 45, "erinevus": 0, "muu": [1], "nimi": "Ees\\u0074i \\ud83c\\uddea\\ud83c\\uddea", '
+             b'"tihedus": 29.9778, "rahvaarv": 1349}\n')
     status, out, err, _ = fix(host, jsonl)
     expected_err = rounding(1, jsonl.index(b"1349") + 1, "1349", "45", 1349 * K, 45 * K)
     if status != 0 or out != layout([("Eesti \U0001F1EA\U0001F1EA".encode(), b"1,3", b"45")]) or \

@@ -61,9 +61,9 @@ def estonian_texts(host):
     with open(os.path.join(blackbox.HERE, "..", "doc", "tihedus.et.1"), encoding="utf-8") as f:
         page = f.read()
     # The forms' field names are the data file's words, erinevus among them
-    # (in the CSV's header, a field's entry, the idioms' code),
-    # and stand in the page as names, not as text.
-    texts["doc/tihedus.et.1"] = re.sub(r'^\.B erinevus$|nimi,rahvaarv,pindala,tihedus,erinevus|"erinevus"|'
+    # (in the CSV's header, a field's entry, --fix's list of the keys, the
+    # idioms' code), and stand in the page as names, not as text.
+    texts["doc/tihedus.et.1"] = re.sub(r'^\.BR? erinevus( [^\s\w]+)?$|nimi,rahvaarv,pindala,tihedus,erinevus|"erinevus"|'
                                        r'erinevus REAL', "", page,
                                        flags=re.M)
     with open(os.path.join(blackbox.HERE, "..", "doc", "README.txt.in"), encoding="utf-8") as f:

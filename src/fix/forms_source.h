@@ -7,6 +7,7 @@
 #define TIHEDUS_FIX_FORMS_SOURCE_H
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,8 @@ struct FormRecord {
     }
 };
 
-// CSV as RFC 4180 has it and the forms write it: a header whose first three
-// fields are nimi, rahvaarv and pindala, then a record a country, a field
+// CSV as RFC 4180 has it and the forms write it: the header the forms write,
+// nimi,rahvaarv,pindala,tihedus,erinevus, then a record a country, a field
 // quoted where it holds a comma, a quote or a line end, a quote doubled
 // inside; records end with CR LF or LF, and an empty line is none.
 class CsvSource {
@@ -196,8 +197,15 @@ private:
             return;  // an empty line
         }
         if (header_ == 0) {
-            notCsv_ = fields < 3 || fields_[0].text != "nimi" || fields_[1].text != "rahvaarv" ||
-                      fields_[2].text != "pindala";
+            // A table of other columns, even of the first three alone, is
+            // someone's own, most likely in persons and km², not the form's
+            // thousands: its kind cannot be told.
+            static constexpr std::string_view header[] = {"nimi", "rahvaarv", "pindala", "tihedus",
+                                                          "erinevus"};
+            notCsv_ = fields != std::size(header);
+            for (std::size_t i = 0; !notCsv_ && i < fields; ++i) {
+                notCsv_ = fields_[i].text != header[i];
+            }
             header_ = fields;
             return;
         }
@@ -229,9 +237,12 @@ private:
     bool notCsv_ = false;
 };
 
-// JSON Lines as the forms write it: an object a line, its keys nimi (a
-// string), rahvaarv and pindala (whole numbers), any others passed over; a
-// line may end with CR LF, and an empty line is none.
+// JSON Lines as the forms write it: an object a line, holding the keys the
+// forms write, nimi (a string), rahvaarv and pindala (whole numbers),
+// tihedus and erinevus (not read), in any order, any others passed over; a
+// line may end with CR LF, and an empty line is none. The first record tells
+// the kind: a line of other keys (a list of one's own, in persons, or the
+// JSON form on one line) is no record of the form.
 class JsonLinesSource {
 public:
     JsonLinesSource(Judge& judge, std::size_t firstColumn)
@@ -254,8 +265,9 @@ public:
             lineDone();
         }
     }
-    // Whether the first line is a lone "{", as the JSON form (-f json)
-    // begins: that is not JSON Lines, and nothing of it was judged.
+    // Whether the first line is no record of the form (the JSON form, -f
+    // json, begins with a lone "{"): that is not JSON Lines, and nothing of
+    // it was judged.
     bool notJsonLines() const { return notJsonLines_; }
 
 private:
@@ -266,11 +278,7 @@ private:
             text.remove_suffix(1);
         }
         if (!notJsonLines_ && text.find_first_not_of(" \t") != std::string_view::npos) {
-            if (first_ && text.find_first_not_of(" \t{") == std::string_view::npos) {
-                notJsonLines_ = true;
-            } else {
-                object(text);
-            }
+            object(text);
             first_ = false;
         }
         carry_.clear();
@@ -466,10 +474,16 @@ private:
         std::size_t i = 0;
         const char* why = nullptr;
         skipSpace(t, i);
+        const std::size_t start = i;
         FormRecord record(at(i));
         record.country.end = line_;
         std::string key, value;
+        unsigned seen = 0;  // a bit for each of `keys` the object holds
         const auto fail = [&](std::size_t where) {
+            if (first_) {
+                notJsonLines_ = true;
+                return;
+            }
             judge_.fail(check::Level::error, at(where),
                         std::string("rida pole vormingu jsonl kirje: ") + why,
                         check::code::ridaVigane);
@@ -503,6 +517,9 @@ private:
             } else if (!(isString ? string(t, i, value, why) : scalar(t, i, value, why))) {
                 return fail(i);
             }
+            for (std::size_t k = 0; k < std::size(keys); ++k) {
+                seen |= key == keys[k] ? 1U << k : 0U;
+            }
             if (key == "nimi") {
                 if (!isString) {
                     why = "nimi pole sõne";
@@ -534,12 +551,23 @@ private:
             why = "objekti järel on rida veel";
             return fail(i);
         }
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            if ((seen & 1U << k) == 0) {
+                missing_ = "objektis pole võtit „" + std::string(keys[k]) + "“";
+                why = missing_.c_str();
+                return fail(start);
+            }
+        }
         judge_.country(record.country, true);
     }
+
+    static constexpr std::string_view keys[] = {"nimi", "rahvaarv", "pindala", "tihedus",
+                                                "erinevus"};
 
     Judge& judge_;
     std::size_t firstColumn_;
     std::string carry_;
+    std::string missing_;  // the message of a key not there
     std::size_t line_ = 0;
     bool first_ = true;
     bool notJsonLines_ = false;
