@@ -20,6 +20,7 @@
 #include "check/value_rules.h"
 #include "check/xml.h"
 #include "report/numbers.h"
+#include "text/shown.h"
 #include "text/utf8.h"
 
 namespace check {
@@ -38,7 +39,40 @@ struct Scale {
     std::string said;          // the attribute as it stands, name="value"
     bool nameUnknown = false;  // a unit's value under a name the check does not know
     bool beside = false;       // written after the value's element, not in an attribute
+    // Why a unit the check knows leaves the meaning unknown all the same:
+    // another unit given for the same value (an attribute beside it, the
+    // list's, or one after the element), as that one is said; the value's
+    // own text saying another unit (45 tuh km² with yksus="km²"); or a
+    // scale (kordaja="tuhat") on an area, whose unit it does not say.
+    std::string against;
+    bool againstText = false;
+    bool scaleOfArea = false;
 };
+
+// Where two units are given for one value: the first, unless they say the
+// same; a unit the check does not know, or two that disagree, leave the
+// meaning unknown, whichever is read first.
+inline void addScale(Scale& held, Scale next) {
+    if (!held.given || (held.known && !next.known)) {
+        held = std::move(next);
+    } else if (held.known && held.factor != next.factor) {
+        held.known = false;
+        held.against = std::move(next.said);
+    }
+}
+
+// A unit given for a value whose own text says one (1,3 mln, 45 tuh km²):
+// the text's is always the documented unit, so any other given beside it
+// contradicts it, and what the file means is not known.
+inline void holdAgainstText(Scale& scale, std::string_view text, bool population) {
+    if (!scale.given || !scale.known || scale.factor == 1) {
+        return;
+    }
+    if ((population ? meaning::population(text) : meaning::area(text)).unit) {
+        scale.known = false;
+        scale.againstText = true;
+    }
+}
 
 // The factor a unit or a scale gives a population (the documented unit
 // millions) or an area (thousands of km²), by its value; `known` false for
@@ -98,6 +132,26 @@ inline Scale scaleNamed(std::string_view value, bool population) {
         }
     }
     return scale;
+}
+
+// Why a value's unit leaves its meaning unknown, as a message says it, of
+// the attribute or the text after the element; `who` is the one that does
+// not know (kontroll, parandus).
+inline std::string unknownScale(const Scale& scale, const std::string& who) {
+    std::string out =
+        (scale.beside ? "elemendi järel olev ühik " : "atribuut ") + shown::quoted(scale.said);
+    if (scale.againstText) {
+        return out + " annab väärtusele teise ühiku kui väärtuse enda tekst";
+    }
+    if (!scale.against.empty()) {
+        return out + " ja " + shown::quoted(scale.against) + " annavad väärtusele eri ühikud";
+    }
+    if (scale.scaleOfArea) {
+        return out + " annab kordaja, aga pindala ühikut (km², tuh km², sq mi, …) ei anna";
+    }
+    return out + (scale.nameUnknown
+                      ? " näib andvat väärtusele ühiku, aga " + who + " ei tunne atribuudi nime"
+                      : " annab väärtusele ühiku, mida " + who + " ei tunne");
 }
 
 // One value as XML reads it: its text, where it stands, and whether it holds
@@ -396,6 +450,12 @@ public:
                     }
                 }
             }
+            for (std::size_t k = 1; k < valueCount; ++k) {
+                MeantValue& v = country_.value[k];
+                if (v.present) {
+                    holdAgainstText(v.scale, v.text, k == 1);
+                }
+            }
             childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
@@ -540,11 +600,16 @@ private:
                                          ? v == frame.kind && (named == valueCount || named == v)
                                          : named == valueCount || named == v;
                 if (applies && !frame.scale[v].nameUnknown) {
-                    frame.scale[v] = scaleNamed(a.value, v == 1);
+                    Scale next = scaleNamed(a.value, v == 1);
                     // Only its beginning kept: no unit the check knows.
-                    frame.scale[v].known = frame.scale[v].known && !a.cut;
+                    next.known = next.known && !a.cut;
+                    // tuhat, mln: a scale, which says no unit of an area.
+                    next.scaleOfArea =
+                        !next.known && v == 2 && !a.cut && scaleNamed(a.value, true).known;
+                    next.said = a.name + "=\"" + a.value + "\"";
+                    // The list's unit, or another attribute's, against it.
+                    addScale(frame.scale[v], std::move(next));
                     frame.scaled = true;
-                    frame.scale[v].said = a.name + "=\"" + a.value + "\"";
                 }
             }
             return;
@@ -606,7 +671,7 @@ private:
         }
         scale.given = scale.beside = true;
         scale.said.assign(unit.data(), unit.size());
-        v.scale = std::move(scale);
+        addScale(v.scale, std::move(scale));
     }
 
     // Whether an element's tag names a country (riik, country), in any case,

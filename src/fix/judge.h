@@ -239,10 +239,7 @@ private:
         const auto head = [&] { return std::string(stem(value)) + " " + shown::quoted(v.text); };
         if (!v.scale.known) {
             error(v.at,
-                  head() + ": atribuut " + shown::quoted(v.scale.said) +
-                      (v.scale.nameUnknown
-                           ? " näib andvat väärtusele ühiku, aga parandus ei tunne atribuudi nime"
-                           : " annab väärtusele ühiku, mida parandus ei tunne") +
+                  head() + ": " + check::unknownScale(v.scale, "parandus") +
                       ", nii et parandus ei saa teada, mida fail tähendab",
                   check::code::atribuudiUhik);
             return false;
