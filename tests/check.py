@@ -745,6 +745,28 @@ def contradicting_units(host):
 
 
 @case
+def country_in_a_country(host):
+    """A country inside another breaks the layout's lines, and the line
+    rules say so as an error where the inner one begins: on its line when
+    the two share one, at it when it has lines of its own."""
+    from fix import NESTED  # the tester's files, which --fix refuses
+    many = "%s:2:1: viga: real on mitu andmefaili rida (16 märgendit), aga aruanne loeb igalt realt ühe väärtuse " \
+           "[mitu-rida-real]" % FIXED
+    rows = [
+        (NESTED[0], many),
+        (NESTED[1], "%s:6:3: viga: riigi „A“ lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik <riik> "
+                    "[rida-puudu]" % FIXED),
+        (NESTED[2], many),
+    ]
+    failures = []
+    for data, expected in rows:
+        status, lines, _ = run_check(host, data)
+        if status != 1 or expected not in lines:
+            failures.append("status %d, expected %r among\n%r" % (status, expected, lines))
+    return "\n".join(failures)
+
+
+@case
 def messages_as_written(host):
     """Messages whose words were wrong or hard to read, each as it now reads
     (level, message, code) on the slip that gives it."""

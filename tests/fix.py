@@ -475,5 +475,38 @@ def contradicting_units(host):
     return "\n".join(problems)
 
 
+# A country inside another, as the tester met it: on one line; in the
+# layout's own lines with the outer </riik> left out (closed after the
+# inner one); and with the outer country's values after the inner one.
+NESTED = [
+    b"<riigid>\n<riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
+    b"<riik><nimi>B</nimi><rahvaarv>2,0</rahvaarv><pindala>2</pindala></riik></riik>\n</riigid>\n",
+    b"<riigid>\n  <riik>\n    <nimi>A</nimi>\n    <rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
+    b"  <riik>\n    <nimi>B</nimi>\n    <rahvaarv>2,0</rahvaarv>\n    <pindala>2</pindala>\n  </riik>\n"
+    b"  </riik>\n</riigid>\n",
+    b"<riigid>\n<riik><riik><nimi>B</nimi><rahvaarv>2,0</rahvaarv><pindala>2</pindala></riik>"
+    b"<nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>\n</riigid>\n",
+]
+
+
+@case
+def country_in_a_country(host):
+    """A country inside another means no known thing (whose values are
+    which, in what order the two stand): nothing is written, status 1, the
+    error said where the inner country begins."""
+    where = [(2, len(b"<riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>") + 1), (6, 3),
+             (2, len(b"<riik>") + 1)]
+    problems = []
+    old = b"an older file\n"
+    for data, (line, column) in zip(NESTED, where):
+        expected = ("%s:%d:%d: viga: siin algab riik, mis on real 2 algava riigi sees, nii et parandus ei saa "
+                    "teada, millised väärtused on kumma riigi omad ja mis järjekorras riigid on [riik-riigis]\n"
+                    % (FILE, line, column)) + summary(2, errors=1)
+        status, out, err, written = fix(host, data, out="out.xml", before=old)
+        if status != 1 or out or written != old or err != expected:
+            problems.append("%r: status %d, OUT %r, said\n%s\nexpected\n%s" % (data, status, written, err, expected))
+    return "\n".join(problems)
+
+
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))

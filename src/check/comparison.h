@@ -190,6 +190,12 @@ struct MeantCountry {
     std::string others[valueCount];
     xml::Position othersAt[valueCount];
     std::size_t otherCount = 0;
+    // Of a country inside another (either of the two, whichever is read
+    // whole with the other's values known): where the inner one begins and
+    // the line the outer one begins on; 0 for none. What such a pair means
+    // is not known: which values are whose, and in what order they stand.
+    xml::Position innerAt{0, 0};
+    std::size_t outerLine = 0;
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
 
     // Which of them stands for the missing value `kind`: one whose tag
@@ -300,7 +306,7 @@ public:
         }
         frame.at = frame.textAt = at;
         frame.text.clear();
-        frame.holdsElements = frame.holdsCountry = false;
+        frame.holdsElements = frame.holdsCountry = frame.nestingSaid = false;
         frame.translation = false;
         // Nearly every file has no unit in an attribute: nothing copied then.
         if (used_ != 0 && frames_[used_ - 1].scaled) {
@@ -456,19 +462,20 @@ public:
                     holdAgainstText(v.scale, v.text, k == 1);
                 }
             }
+            nesting(frame);
             childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
             ++count_;
             if (parent != nullptr) {
-                parent->holdsCountry = true;
+                held(*parent, frame.at);
             }
         } else {
             childrenUsed_ = frame.firstChild;
             if (frame.holdsCountry) {
                 listEnd_ = at.line;
                 if (parent != nullptr) {
-                    parent->holdsCountry = true;
+                    held(*parent, frame.innerAt);
                 }
             }
         }
@@ -534,10 +541,45 @@ private:
         bool valueAttributes = false;  // an attribute of it is named as a value is
         std::string attributeValue[valueCount];  // and what each such says
         bool attributeGiven[valueCount] = {false, false, false};
-        std::size_t firstChild = 0;  // its children in children_, from here
-        Scale scale[valueCount];     // the units its attributes, or its parents', give
-        bool scaled = false;         // any of them is given
+        std::size_t firstChild = 0;   // its children in children_, from here
+        Scale scale[valueCount];      // the units its attributes, or its parents', give
+        bool scaled = false;          // any of them is given
+        xml::Position innerAt{0, 0};  // where the first country it holds begins
+        bool nestingSaid = false;     // a country inside it was said to be so
     };
+
+    // An element holds a country that begins at `at`, itself or deeper.
+    static void held(Frame& frame, xml::Position at) {
+        if (!frame.holdsCountry) {
+            frame.holdsCountry = true;
+            frame.innerAt = at;
+        }
+    }
+
+    // Whether the country just read, from `frame`, is one of a pair, one
+    // inside the other: inside an element open that already holds one of
+    // its own values, or holding a country itself. Said of the first of the
+    // two read whole, once; nearly every country has no element open but
+    // the list, and costs nothing here.
+    void nesting(Frame& frame) {
+        country_.innerAt = {0, 0};
+        country_.outerLine = 0;
+        for (std::size_t i = 1; i + 1 < used_; ++i) {
+            const std::size_t last = frames_[i + 1].firstChild;
+            for (std::size_t c = frames_[i].firstChild; c < last; ++c) {
+                if (children_[c].kind != valueCount && !frames_[i].nestingSaid) {
+                    frames_[i].nestingSaid = true;
+                    country_.innerAt = frame.at;
+                    country_.outerLine = frames_[i].at.line;
+                    return;
+                }
+            }
+        }
+        if (frame.holdsCountry && !frame.nestingSaid) {
+            country_.innerAt = frame.innerAt;
+            country_.outerLine = frame.at.line;
+        }
+    }
 
     // An attribute of an element: a unit or a scale for its values, or for
     // its own where it is one; one that keeps the meaning; or, on a number,

@@ -101,6 +101,15 @@ public:
         using check::Value;
         ++countries_;
         integers_ = integers;
+        if (meant.outerLine != 0) {
+            failed_ = true;
+            error(meant.innerAt,
+                  "siin algab riik, mis on real " + std::to_string(meant.outerLine) +
+                      " algava riigi sees, nii et parandus ei saa teada, millised väärtused on "
+                      "kumma riigi omad ja mis järjekorras riigid on",
+                  check::code::riikRiigis);
+            return;
+        }
         const check::ReadCountry none;
         const check::Verdict verdict = check::compare(meant, none);
         bool ok = name(meant);
