@@ -668,6 +668,105 @@ def messages_of_the_comparison(host):
 
 
 @case
+def contradicting_units(host):
+    """Two units for one value, which cannot both hold: an attribute against
+    the unit the value's own text says (5,3 mln is millions, 70 tuh km²
+    thousands of km², whatever an attribute says), or two attributes
+    (the value's, the list's) that disagree. What the file means is not
+    known there, an error of its own; units that say the same are read."""
+    import model
+    ireland = model.form(model.density(model.f32(5300), 70))
+    tail = ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb väärtuseks %s ja kirjutab " \
+           "tiheduseks %s [atribuudi-uhik]"
+    pop_tail, area_tail = tail % ("5300 (tuhandetes)", ireland), tail % ("70", ireland)
+    # Against the text's own unit, the rule on text after a number says why
+    # the report's reading is not the file's, raised to an error.
+    unit_rule = "%s „%s“: aruanne loeb väärtuseks %s ega arvesta arvule järgnevat teksti „%s“ [uhik]"
+
+    def at(line, start):
+        return "%s:%d:%d: viga: " % (FIXED, line, len(start.encode()) + 1)
+
+    def listed(head):
+        return lambda lines: lines.__setitem__(0, head.encode())
+
+    def both(*changes):
+        def change(lines):
+            for c in changes:
+                c(lines)
+        return change
+
+    rows = [
+        (setting(AREA - 1, '    <pindala yksus="km²">70 tuh km²</pindala>'.encode()),
+         at(AREA, '    <pindala yksus="km²">70 ') + unit_rule % ("pindala", "70 tuh km²", "70", "tuh km²")),
+        (setting(POPULATION - 1, b'    <rahvaarv kordaja="tuhat">5,3 mln</rahvaarv>'),
+         at(POPULATION, '    <rahvaarv kordaja="tuhat">5,3 ') + unit_rule % (
+             "rahvaarv", "5,3 mln", "5300 (tuhandetes)", "mln")),
+        (setting(POPULATION - 1, b'    <rahvaarv kordaja="tuhat" unit="million">5,3</rahvaarv>'),
+         at(POPULATION, '    <rahvaarv kordaja="tuhat" unit="million">') + 'rahvaarv „5,3“: atribuut '
+         '„kordaja="tuhat"“ ja „unit="million"“ annavad väärtusele eri ühikud' + pop_tail),
+        (setting(AREA - 1, '    <pindala yksus="km²" unit="sq mi">70</pindala>'.encode()),
+         at(AREA, '    <pindala yksus="km²" unit="sq mi">') + 'pindala „70“: atribuut „yksus="km²"“ ja '
+         "„unit=\"sq mi\"“ annavad väärtusele eri ühikud" + area_tail),
+        # The list's unit holds for every area, and so against each one's own.
+        (both(listed('<riigid pindala-yksus="km²">'), setting(AREA - 1, '    <pindala>70 tuh km²</pindala>'.encode())),
+         at(AREA, "    <pindala>70 ") + unit_rule % ("pindala", "70 tuh km²", "70", "tuh km²")),
+        (both(listed('<riigid pindala-yksus="km²">'),
+              setting(AREA - 1, '    <pindala yksus="sq mi">70</pindala>'.encode())),
+         at(AREA, '    <pindala yksus="sq mi">') + 'pindala „70“: atribuut „pindala-yksus="km²"“ ja '
+         "„yksus=\"sq mi\"“ annavad väärtusele eri ühikud" + area_tail),
+        (setting(AREA - 1, '    <pindala unit="sq mi">70 tuh km²</pindala>'.encode()),
+         at(AREA, '    <pindala unit="sq mi">70 ') + unit_rule % ("pindala", "70 tuh km²", "70", "tuh km²")),
+        # A scale the check knows, but of no area's unit: said as that, not as unknown.
+        (setting(AREA - 1, '    <pindala yksus="km²" kordaja="tuhat">70</pindala>'.encode()),
+         at(AREA, '    <pindala yksus="km²" kordaja="tuhat">') + 'pindala „70“: atribuut „kordaja="tuhat"“ annab '
+         "kordaja, aga pindala ühikut (km², tuh km², sq mi, …) ei anna" + area_tail),
+    ]
+    failures = []
+    for change, expected in rows:
+        status, lines, _ = run_check(host, slipped(change))
+        # Of the changed line: with the list's unit, every other area is
+        # read in km² too, and differs.
+        line = expected.split(":")[1]
+        errors = [l for l in lines if ": viga: " in l and l.split(":")[1] == line]
+        if errors != [expected] or status != 1:
+            failures.append("status %d, expected the one error %r, got\n%r" % (status, expected, errors))
+    # Units that say the same: read as the report reads them, no error.
+    agreeing = [
+        setting(POPULATION - 1, b'    <rahvaarv yksus="mln">5,3 mln</rahvaarv>'),
+        setting(AREA - 1, '    <pindala yksus="tuh km²">70 tuh km²</pindala>'.encode()),
+        setting(AREA - 1, '    <pindala yksus="tuh km²" unit="thousand km2">70</pindala>'.encode()),
+        both(listed('<riigid pindala-yksus="tuh km²">'), setting(AREA - 1, b'    <pindala yksus="1000">70</pindala>')),
+    ]
+    for change in agreeing:
+        status, lines, _ = run_check(host, slipped(change))
+        if status != 0 or any(": viga: " in l for l in lines):
+            failures.append("units that agree: status %d\n%r" % (status, lines[:4]))
+    return "\n".join(failures)
+
+
+@case
+def country_in_a_country(host):
+    """A country inside another breaks the layout's lines, and the line
+    rules say so as an error where the inner one begins: on its line when
+    the two share one, at it when it has lines of its own."""
+    from fix import NESTED  # the tester's files, which --fix refuses
+    many = "%s:2:1: viga: real on mitu andmefaili rida (16 märgendit), aga aruanne loeb igalt realt ühe väärtuse " \
+           "[mitu-rida-real]" % FIXED
+    rows = [
+        (NESTED[0], many),
+        (NESTED[1], "%s:6:3: viga: riigi „A“ lõpumärgendi rida on ilmselt puudu: siin algab juba uus riik <riik> "
+                    "[rida-puudu]" % FIXED),
+        (NESTED[2], many),
+    ]
+    failures = []
+    for data, expected in rows:
+        status, lines, _ = run_check(host, data)
+        if status != 1 or expected not in lines:
+            failures.append("status %d, expected %r among\n%r" % (status, expected, lines))
+    return "\n".join(failures)
+
+
+@case
 def messages_as_written(host):
     """Messages whose words were wrong or hard to read, each as it now reads
     (level, message, code) on the slip that gives it."""

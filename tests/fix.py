@@ -471,5 +471,92 @@ def output_onto_source(host):
     return "\n".join(problems)
 
 
+@case
+def contradicting_units(host):
+    """Two units for one value cannot both hold (the text's own against an
+    attribute's, or two attributes, the list's among them): the meaning is
+    not known, so nothing is written and the error names both; units that
+    say the same are written as they mean it. The tester's smallest files."""
+    def one(pop=b"<rahvaarv>1,3</rahvaarv>", area=b"<pindala>45</pindala>", head=b"<riigid>"):
+        return head + b"\n  <riik>\n    <nimi>Eesti</nimi>\n    " + pop + b"\n    " + area + b"\n  </riik>\n</riigid>\n"
+
+    def said(line, start, value, why):
+        return "%s:%d:%d: viga: %s: %s, nii et parandus ei saa teada, mida fail tähendab [atribuudi-uhik]" % (
+            FILE, line, len(start.encode()) + 1, value, why)
+    text = " annab väärtusele teise ühiku kui väärtuse enda tekst"
+    rows = [
+        (one(area='<pindala yksus="km²">45 tuh km²</pindala>'.encode()),
+         said(5, '    <pindala yksus="km²">', "pindala „45 tuh km²“", 'atribuut „yksus="km²"“' + text)),
+        (one(pop=b'<rahvaarv kordaja="tuhat">1,3 mln</rahvaarv>'),
+         said(4, '    <rahvaarv kordaja="tuhat">', "rahvaarv „1,3 mln“", 'atribuut „kordaja="tuhat"“' + text)),
+        (one(pop=b'<rahvaarv kordaja="tuhat" unit="million">1,3</rahvaarv>'),
+         said(4, '    <rahvaarv kordaja="tuhat" unit="million">', "rahvaarv „1,3“",
+              'atribuut „kordaja="tuhat"“ ja „unit="million"“ annavad väärtusele eri ühikud')),
+        (one(area='<pindala yksus="km²" unit="sq mi">45339</pindala>'.encode()),
+         said(5, '    <pindala yksus="km²" unit="sq mi">', "pindala „45339“",
+              'atribuut „yksus="km²"“ ja „unit="sq mi"“ annavad väärtusele eri ühikud')),
+        (one(area='<pindala>45 tuh km²</pindala>'.encode(), head='<riigid pindala-yksus="km²">'.encode()),
+         said(5, "    <pindala>", "pindala „45 tuh km²“", 'atribuut „pindala-yksus="km²"“' + text)),
+        (one(area='<pindala unit="sq mi">17505 tuh km²</pindala>'.encode()),
+         said(5, '    <pindala unit="sq mi">', "pindala „17505 tuh km²“", 'atribuut „unit="sq mi"“' + text)),
+        (one(area='<pindala>45 tuh km²</pindala> sq mi'.encode()),
+         said(5, "    <pindala>", "pindala „45 tuh km²“", "elemendi järel olev ühik „sq mi“" + text)),
+        # tuhat is a scale the fix knows, but says no area's unit.
+        (one(area='<pindala yksus="km²" kordaja="tuhat">45</pindala>'.encode()),
+         said(5, '    <pindala yksus="km²" kordaja="tuhat">', "pindala „45“",
+              'atribuut „kordaja="tuhat"“ annab kordaja, aga pindala ühikut (km², tuh km², sq mi, …) ei anna')),
+    ]
+    problems = []
+    old = b"an older file\n"
+    for data, expected in rows:
+        status, out, err, written = fix(host, data, out="out.xml", before=old)
+        if status != 1 or out or written != old or err != expected + "\n" + summary(1, errors=1):
+            problems.append("%r: status %d, OUT %r, said\n%s\nexpected\n%s" % (data, status, written, err, expected))
+    # Units that say the same: Estonia's values as the layout writes them.
+    agreeing = [
+        one(pop=b'<rahvaarv yksus="mln">1,3 mln</rahvaarv>'),
+        one(area='<pindala yksus="tuh km²" unit="thousand km2">45 tuh km²</pindala>'.encode()),
+        one(area='<pindala>45</pindala>'.encode(), head='<riigid pindala-yksus="tuh km²">'.encode()),
+    ]
+    for data in agreeing:
+        status, out, err, _ = fix(host, data)
+        if status != 0 or out != one() or err != summary(1):
+            problems.append("%r: status %d, wrote\n%r\nsaid\n%s" % (data, status, out, err))
+    return "\n".join(problems)
+
+
+# A country inside another, as the tester met it: on one line; in the
+# layout's own lines with the outer </riik> left out (closed after the
+# inner one); and with the outer country's values after the inner one.
+NESTED = [
+    b"<riigid>\n<riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
+    b"<riik><nimi>B</nimi><rahvaarv>2,0</rahvaarv><pindala>2</pindala></riik></riik>\n</riigid>\n",
+    b"<riigid>\n  <riik>\n    <nimi>A</nimi>\n    <rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n"
+    b"  <riik>\n    <nimi>B</nimi>\n    <rahvaarv>2,0</rahvaarv>\n    <pindala>2</pindala>\n  </riik>\n"
+    b"  </riik>\n</riigid>\n",
+    b"<riigid>\n<riik><riik><nimi>B</nimi><rahvaarv>2,0</rahvaarv><pindala>2</pindala></riik>"
+    b"<nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>\n</riigid>\n",
+]
+
+
+@case
+def country_in_a_country(host):
+    """A country inside another means no known thing (whose values are
+    which, in what order the two stand): nothing is written, status 1, the
+    error said where the inner country begins."""
+    where = [(2, len(b"<riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>") + 1), (6, 3),
+             (2, len(b"<riik>") + 1)]
+    problems = []
+    old = b"an older file\n"
+    for data, (line, column) in zip(NESTED, where):
+        expected = ("%s:%d:%d: viga: siin algab riik, mis on real 2 algava riigi sees, nii et parandus ei saa "
+                    "teada, millised väärtused on kumma riigi omad ja mis järjekorras riigid on [riik-riigis]\n"
+                    % (FILE, line, column)) + summary(2, errors=1)
+        status, out, err, written = fix(host, data, out="out.xml", before=old)
+        if status != 1 or out or written != old or err != expected:
+            problems.append("%r: status %d, OUT %r, said\n%s\nexpected\n%s" % (data, status, written, err, expected))
+    return "\n".join(problems)
+
+
 if __name__ == "__main__":
     sys.exit(blackbox.run_cases(__doc__))

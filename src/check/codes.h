@@ -4,7 +4,8 @@
 // pages list each code with that level, held against this table by the
 // suite (texts.check-codes-documented), and every code has a behaviour test
 // in tests/check.py, or, for the codes only tihedus --fix gives (its
-// roundings, a name the layout cannot carry), in tests/fix.py.
+// roundings, a name the layout cannot carry, a country inside another),
+// in tests/fix.py.
 #ifndef TIHEDUS_CODES_H
 #define TIHEDUS_CODES_H
 
@@ -55,6 +56,7 @@ namespace check {
     X(ridaVigane, "rida-vigane", error)                 \
     X(riikLiigne, "riik-liigne", error)                 \
     X(riikLoeteluJarel, "riik-loetelu-jarel", error)    \
+    X(riikRiigis, "riik-riigis", error)                 \
     X(riikLugemata, "riik-lugemata", error)             \
     X(taisarvKomaga, "taisarv-komaga", warning)         \
     X(tekstArvuJarel, "tekst-arvu-jarel", error)        \

@@ -20,6 +20,7 @@
 #include "check/value_rules.h"
 #include "check/xml.h"
 #include "report/numbers.h"
+#include "text/shown.h"
 #include "text/utf8.h"
 
 namespace check {
@@ -38,7 +39,40 @@ struct Scale {
     std::string said;          // the attribute as it stands, name="value"
     bool nameUnknown = false;  // a unit's value under a name the check does not know
     bool beside = false;       // written after the value's element, not in an attribute
+    // Why a unit the check knows leaves the meaning unknown all the same:
+    // another unit given for the same value (an attribute beside it, the
+    // list's, or one after the element), as that one is said; the value's
+    // own text saying another unit (45 tuh km² with yksus="km²"); or a
+    // scale (kordaja="tuhat") on an area, whose unit it does not say.
+    std::string against;
+    bool againstText = false;
+    bool scaleOfArea = false;
 };
+
+// Where two units are given for one value: the first, unless they say the
+// same; a unit the check does not know, or two that disagree, leave the
+// meaning unknown, whichever is read first.
+inline void addScale(Scale& held, Scale next) {
+    if (!held.given || (held.known && !next.known)) {
+        held = std::move(next);
+    } else if (held.known && held.factor != next.factor) {
+        held.known = false;
+        held.against = std::move(next.said);
+    }
+}
+
+// A unit given for a value whose own text says one (1,3 mln, 45 tuh km²):
+// the text's is always the documented unit, so any other given beside it
+// contradicts it, and what the file means is not known.
+inline void holdAgainstText(Scale& scale, std::string_view text, bool population) {
+    if (!scale.given || !scale.known || scale.factor == 1) {
+        return;
+    }
+    if ((population ? meaning::population(text) : meaning::area(text)).unit) {
+        scale.known = false;
+        scale.againstText = true;
+    }
+}
 
 // The factor a unit or a scale gives a population (the documented unit
 // millions) or an area (thousands of km²), by its value; `known` false for
@@ -100,6 +134,26 @@ inline Scale scaleNamed(std::string_view value, bool population) {
     return scale;
 }
 
+// Why a value's unit leaves its meaning unknown, as a message says it, of
+// the attribute or the text after the element; `who` is the one that does
+// not know (kontroll, parandus).
+inline std::string unknownScale(const Scale& scale, const std::string& who) {
+    std::string out =
+        (scale.beside ? "elemendi järel olev ühik " : "atribuut ") + shown::quoted(scale.said);
+    if (scale.againstText) {
+        return out + " annab väärtusele teise ühiku kui väärtuse enda tekst";
+    }
+    if (!scale.against.empty()) {
+        return out + " ja " + shown::quoted(scale.against) + " annavad väärtusele eri ühikud";
+    }
+    if (scale.scaleOfArea) {
+        return out + " annab kordaja, aga pindala ühikut (km², tuh km², sq mi, …) ei anna";
+    }
+    return out + (scale.nameUnknown
+                      ? " näib andvat väärtusele ühiku, aga " + who + " ei tunne atribuudi nime"
+                      : " annab väärtusele ühiku, mida " + who + " ei tunne");
+}
+
 // One value as XML reads it: its text, where it stands, and whether it holds
 // markup (an element inside it), which leaves what it means unknown.
 struct MeantValue {
@@ -136,6 +190,12 @@ struct MeantCountry {
     std::string others[valueCount];
     xml::Position othersAt[valueCount];
     std::size_t otherCount = 0;
+    // Of a country inside another (either of the two, whichever is read
+    // whole with the other's values known): where the inner one begins and
+    // the line the outer one begins on; 0 for none. What such a pair means
+    // is not known: which values are whose, and in what order they stand.
+    xml::Position innerAt{0, 0};
+    std::size_t outerLine = 0;
     const MeantValue& of(Value v) const { return value[static_cast<std::size_t>(v)]; }
 
     // Which of them stands for the missing value `kind`: one whose tag
@@ -246,7 +306,7 @@ public:
         }
         frame.at = frame.textAt = at;
         frame.text.clear();
-        frame.holdsElements = frame.holdsCountry = false;
+        frame.holdsElements = frame.holdsCountry = frame.nestingSaid = false;
         frame.translation = false;
         // Nearly every file has no unit in an attribute: nothing copied then.
         if (used_ != 0 && frames_[used_ - 1].scaled) {
@@ -396,19 +456,26 @@ public:
                     }
                 }
             }
+            for (std::size_t k = 1; k < valueCount; ++k) {
+                MeantValue& v = country_.value[k];
+                if (v.present) {
+                    holdAgainstText(v.scale, v.text, k == 1);
+                }
+            }
+            nesting(frame);
             childrenUsed_ = frame.firstChild;
             lastEnd_ = at.line;
             done.push_back(std::move(country_));
             ++count_;
             if (parent != nullptr) {
-                parent->holdsCountry = true;
+                held(*parent, frame.at);
             }
         } else {
             childrenUsed_ = frame.firstChild;
             if (frame.holdsCountry) {
                 listEnd_ = at.line;
                 if (parent != nullptr) {
-                    parent->holdsCountry = true;
+                    held(*parent, frame.innerAt);
                 }
             }
         }
@@ -474,10 +541,45 @@ private:
         bool valueAttributes = false;  // an attribute of it is named as a value is
         std::string attributeValue[valueCount];  // and what each such says
         bool attributeGiven[valueCount] = {false, false, false};
-        std::size_t firstChild = 0;  // its children in children_, from here
-        Scale scale[valueCount];     // the units its attributes, or its parents', give
-        bool scaled = false;         // any of them is given
+        std::size_t firstChild = 0;   // its children in children_, from here
+        Scale scale[valueCount];      // the units its attributes, or its parents', give
+        bool scaled = false;          // any of them is given
+        xml::Position innerAt{0, 0};  // where the first country it holds begins
+        bool nestingSaid = false;     // a country inside it was said to be so
     };
+
+    // An element holds a country that begins at `at`, itself or deeper.
+    static void held(Frame& frame, xml::Position at) {
+        if (!frame.holdsCountry) {
+            frame.holdsCountry = true;
+            frame.innerAt = at;
+        }
+    }
+
+    // Whether the country just read, from `frame`, is one of a pair, one
+    // inside the other: inside an element open that already holds one of
+    // its own values, or holding a country itself. Said of the first of the
+    // two read whole, once; nearly every country has no element open but
+    // the list, and costs nothing here.
+    void nesting(Frame& frame) {
+        country_.innerAt = {0, 0};
+        country_.outerLine = 0;
+        for (std::size_t i = 1; i + 1 < used_; ++i) {
+            const std::size_t last = frames_[i + 1].firstChild;
+            for (std::size_t c = frames_[i].firstChild; c < last; ++c) {
+                if (children_[c].kind != valueCount && !frames_[i].nestingSaid) {
+                    frames_[i].nestingSaid = true;
+                    country_.innerAt = frame.at;
+                    country_.outerLine = frames_[i].at.line;
+                    return;
+                }
+            }
+        }
+        if (frame.holdsCountry && !frame.nestingSaid) {
+            country_.innerAt = frame.innerAt;
+            country_.outerLine = frame.at.line;
+        }
+    }
 
     // An attribute of an element: a unit or a scale for its values, or for
     // its own where it is one; one that keeps the meaning; or, on a number,
@@ -540,11 +642,16 @@ private:
                                          ? v == frame.kind && (named == valueCount || named == v)
                                          : named == valueCount || named == v;
                 if (applies && !frame.scale[v].nameUnknown) {
-                    frame.scale[v] = scaleNamed(a.value, v == 1);
+                    Scale next = scaleNamed(a.value, v == 1);
                     // Only its beginning kept: no unit the check knows.
-                    frame.scale[v].known = frame.scale[v].known && !a.cut;
+                    next.known = next.known && !a.cut;
+                    // tuhat, mln: a scale, which says no unit of an area.
+                    next.scaleOfArea =
+                        !next.known && v == 2 && !a.cut && scaleNamed(a.value, true).known;
+                    next.said = a.name + "=\"" + a.value + "\"";
+                    // The list's unit, or another attribute's, against it.
+                    addScale(frame.scale[v], std::move(next));
                     frame.scaled = true;
-                    frame.scale[v].said = a.name + "=\"" + a.value + "\"";
                 }
             }
             return;
@@ -606,7 +713,7 @@ private:
         }
         scale.given = scale.beside = true;
         scale.said.assign(unit.data(), unit.size());
-        v.scale = std::move(scale);
+        addScale(v.scale, std::move(scale));
     }
 
     // Whether an element's tag names a country (riik, country), in any case,

@@ -200,14 +200,10 @@ Said differing(const MeantCountry& meant, const ReadCountry& read, const Verdict
                        reading + " ja kirjutab tiheduseks " + verdict.printed;
         } else if (v.present && !v.scale.known) {
             kind = code::atribuudiUhik;
-            message +=
-                "atribuut " + shown::quoted(v.scale.said) +
-                (v.scale.nameUnknown ? " näib andvat väärtusele ühiku, aga kontroll ei tunne "
-                                       "atribuudi nime"
-                                     : " annab väärtusele ühiku, mida kontroll ei tunne") +
-                ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
-                "väärtuseks " +
-                reading + " ja kirjutab tiheduseks " + verdict.printed;
+            message += unknownScale(v.scale, "kontroll") +
+                       ", nii et kontroll ei saa teada, mida fail tähendab; aruanne loeb "
+                       "väärtuseks " +
+                       reading + " ja kirjutab tiheduseks " + verdict.printed;
         } else if (!v.present) {
             kind = code::arvTundmatu;
             message = "real " + std::to_string(meant.start.line) +

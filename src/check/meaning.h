@@ -28,6 +28,7 @@ enum class Certainty {
 struct Value {
     Certainty certainty = Certainty::unknown;
     std::int64_t thousandths = 0;  // the value times 1000, in its unit's thousandths
+    bool unit = false;             // the text says its unit after the number (1,3 mln)
 };
 
 namespace detail {
@@ -210,7 +211,7 @@ inline Value population(std::string_view text) {
         out.certainty = Certainty::empty;
         return out;
     }
-    bool spelt = withoutUnit(v, true);
+    bool spelt = out.unit = withoutUnit(v, true);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
     const bool plus = !v.empty() && v[0] == '+';  // +2,8, as atoi reads it
@@ -268,7 +269,7 @@ inline Value area(std::string_view text) {
         out.certainty = Certainty::empty;
         return out;
     }
-    bool spelt = withoutUnit(v, false);
+    bool spelt = out.unit = withoutUnit(v, false);
     std::size_t i = 0;
     const bool minus = !v.empty() && v[0] == '-';
     const bool plus = !v.empty() && v[0] == '+';

@@ -101,6 +101,15 @@ public:
         using check::Value;
         ++countries_;
         integers_ = integers;
+        if (meant.outerLine != 0) {
+            failed_ = true;
+            error(meant.innerAt,
+                  "siin algab riik, mis on real " + std::to_string(meant.outerLine) +
+                      " algava riigi sees, nii et parandus ei saa teada, millised väärtused on "
+                      "kumma riigi omad ja mis järjekorras riigid on",
+                  check::code::riikRiigis);
+            return;
+        }
         const check::ReadCountry none;
         const check::Verdict verdict = check::compare(meant, none);
         bool ok = name(meant);
@@ -239,10 +248,7 @@ private:
         const auto head = [&] { return std::string(stem(value)) + " " + shown::quoted(v.text); };
         if (!v.scale.known) {
             error(v.at,
-                  head() + ": atribuut " + shown::quoted(v.scale.said) +
-                      (v.scale.nameUnknown
-                           ? " näib andvat väärtusele ühiku, aga parandus ei tunne atribuudi nime"
-                           : " annab väärtusele ühiku, mida parandus ei tunne") +
+                  head() + ": " + check::unknownScale(v.scale, "parandus") +
                       ", nii et parandus ei saa teada, mida fail tähendab",
                   check::code::atribuudiUhik);
             return false;
